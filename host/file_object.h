@@ -1,0 +1,15 @@
+// Byte sources behind the host's objects, and the two ways to open one.
+#pragma once
+
+#include "fi/fi_host.h"
+
+namespace fihost {
+
+// Opens a regular file read-only; never blocks on a FIFO or a device.
+// On failure *error holds the reason as an errno value.
+IOObject *OpenPathObject(const char *path, int *error);
+
+// Wraps caller-owned memory; the bytes must outlive the object.
+IOObject *OpenMemoryObject(const IOMemorySpec *spec);
+
+}  // namespace fihost

@@ -1,0 +1,134 @@
+#include "host/host_object.h"
+
+#include <cstring>
+#include <new>
+
+#include "host/compound/storage.h"
+
+namespace fihost {
+namespace {
+
+constexpr IOERR kOk = 0;
+constexpr IOERR kFail = -1;
+constexpr uint64_t kMaxTellable = 0xFFFFFFFFu;
+
+HostObject *Self(IOObject *io) { return reinterpret_cast<HostObject *>(io); }
+
+IOERR Close(IOObject *io) {
+    delete Self(io);
+    return kOk;
+}
+
+IOERR Read(IOObject *io, void *buffer, uint32_t size, uint32_t *count) {
+    HostObject *self = Self(io);
+    *count = 0;
+    uint32_t got = 0;
+    if (self->source->ReadAt(self->pos, buffer, size, &got) != 0) return kFail;
+    self->pos += got;
+    *count = got;
+    return kOk;
+}
+
+IOERR Seek(IOObject *io, uint16_t mode, int32_t offset) {
+    HostObject *self = Self(io);
+    uint64_t target = 0;
+    if (!MovePosition(self->pos, self->source->Size(), mode, offset, &target)) return kFail;
+    self->pos = target;
+    return kOk;
+}
+
+IOERR Tell(IOObject *io, uint32_t *position) { return TellPosition(Self(io)->pos, position); }
+
+CompoundFile *Storage(HostObject *self) {
+    if (!self->storageProbed) {
+        self->storageProbed = true;
+        try {
+            self->storage = ProbeCompoundFile(self->source);
+        } catch (...) {
+            self->storage = nullptr;
+        }
+    }
+    return self->storage.get();
+}
+
+IOERR GetInfo(IOObject *io, uint32_t infoId, void *out) {
+    HostObject *self = Self(io);
+    switch (infoId) {
+        case IOINFO_NAME:
+            if (out == nullptr) return kFail;
+            std::memcpy(out, self->name, kNameSize);
+            return kOk;
+        case IOINFO_ISSTORAGE:
+            return Storage(self) != nullptr ? kOk : kFail;
+        case IOINFO_CLASSID:
+            if (out == nullptr || Storage(self) == nullptr) return kFail;
+            RootClassId(*self->storage, static_cast<uint8_t *>(out));
+            return kOk;
+        default:
+            return kFail;
+    }
+}
+
+IOERR Open(IOObject **out, uint32_t openType, void *spec, uint32_t /*flags*/) {
+    if (out == nullptr || spec == nullptr) return kFail;
+    *out = nullptr;
+    const auto *request = static_cast<const IOSubObjectSpec *>(spec);
+    IOObject *parent = request->parent;
+    if (parent == nullptr || parent->Open != &Open) return kFail;  // not one of ours
+    HostObject *self = Self(parent);
+    if (Storage(self) == nullptr) return kFail;
+    char name[sizeof request->name];
+    std::memcpy(name, request->name, sizeof name);
+    name[sizeof name - 1] = '\0';
+    try {
+        return OpenRootElement(self->storage, openType, name, out);
+    } catch (...) {
+        return kFail;
+    }
+}
+
+const char *LastComponent(const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+}  // namespace
+
+bool MovePosition(uint64_t current, uint64_t size, uint16_t mode, int32_t offset, uint64_t *result) {
+    uint64_t base = 0;
+    switch (mode) {
+        case IOSEEK_SET: base = 0; break;
+        case IOSEEK_CUR: base = current; break;
+        case IOSEEK_END: base = size; break;
+        default: return false;
+    }
+    if (offset < 0) {
+        uint64_t back = uint64_t(-int64_t(offset));
+        if (back > base) return false;
+        *result = base - back;
+    } else {
+        if (base > UINT64_MAX - uint64_t(offset)) return false;
+        *result = base + uint64_t(offset);
+    }
+    return true;
+}
+
+IOERR TellPosition(uint64_t pos, uint32_t *out) {
+    if (out == nullptr || pos > kMaxTellable) return kFail;
+    *out = static_cast<uint32_t>(pos);
+    return kOk;
+}
+
+IOObject *NewHostObject(std::shared_ptr<ByteSource> source, const char *name) {
+    auto *self = new (std::nothrow) HostObject;
+    if (self == nullptr) return nullptr;
+    self->io = IOObject{&Close, &Read, nullptr, &Seek, &Tell, &GetInfo, &Open};
+    self->source = std::move(source);
+    if (name != nullptr) {
+        std::strncpy(self->name, LastComponent(name), kNameSize - 1);
+        self->name[kNameSize - 1] = '\0';
+    }
+    return &self->io;
+}
+
+}  // namespace fihost

@@ -1,0 +1,42 @@
+// The catalogue of format IDs: enumeration of the IDs that have a display
+// name, and the name of one ID. The names live in the host's string table.
+#include <cstring>
+
+#include "fi/fi.h"
+
+namespace {
+
+constexpr uint32_t kNameKeyBit = 0x10000;
+constexpr uint16_t kBeforeFirstId = 999;
+constexpr uint16_t kEnumerationEnd = 9999;
+constexpr uint16_t kLowestNamedId = 1000;
+constexpr uint16_t kHighestNamedId = 5015;
+
+bool LookUpName(uint16_t id, char *buffer, uint16_t size) {
+    bool found = UTGetString(uint32_t{id} | kNameKeyBit, buffer, size, 0) == 0;
+    if (buffer != nullptr && size > 0) buffer[size - 1] = '\0';
+    return found;
+}
+
+}  // namespace
+
+extern "C" int32_t FIGetNextId(uint16_t *state, uint16_t *id, char *nameBuffer, uint16_t nameSize) {
+    ++*state;
+    while (!LookUpName(*state, nameBuffer, nameSize) && *state != kEnumerationEnd) ++*state;
+    *id = *state;
+    return *state != kEnumerationEnd ? 1 : 0;
+}
+
+extern "C" int32_t FIGetFirstId(uint16_t *state, uint16_t *id, char *nameBuffer, uint16_t nameSize) {
+    *state = kBeforeFirstId;
+    return FIGetNextId(state, id, nameBuffer, nameSize);
+}
+
+extern "C" int32_t FIGetIDString(uint16_t formatId, char *buffer, uint16_t size) {
+    if (buffer == nullptr || size == 0) return 0;
+    if (formatId < kLowestNamedId || formatId > kHighestNamedId || !LookUpName(formatId, buffer, size)) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return static_cast<int32_t>(std::strlen(buffer));
+}

@@ -1,0 +1,139 @@
+// The identification entry points: gather the host facts, walk the
+// signature table until an entry answers, fall back to the text heuristic
+// when the host's options ask for it.
+#include <cstring>
+
+#include "fi/fi.h"
+#include "io/reader.h"
+#include "signature/bytecode.h"
+#include "signature/interpreter.h"
+#include "signature/table.h"
+
+namespace {
+
+constexpr uint32_t kOpenFlags = 1;
+constexpr uint32_t kNameKeyBit = 0x10000;
+constexpr uint32_t kTextFallbackBit = 1;
+constexpr uint16_t kFailed = 0xFFFF;
+constexpr size_t kNameSize = 256;
+
+struct HostFacts {
+    int32_t isStorage = 0;
+    uint8_t classId[fisig::kClassIdSize] = {};
+    char name[kNameSize] = {};
+    char extension[fisig::kExtensionSize] = {};
+};
+
+HostFacts GatherHostFacts(IOObject *io) {
+    HostFacts facts;
+    if (io->GetInfo(io, IOINFO_ISSTORAGE, nullptr) == 0 &&
+        io->GetInfo(io, IOINFO_CLASSID, facts.classId) == 0) {
+        facts.isStorage = 1;
+    }
+    if (io->GetInfo(io, IOINFO_NAME, facts.name) != 0) facts.name[0] = '\0';
+    facts.name[kNameSize - 1] = '\0';
+    return facts;
+}
+
+// The (up to) three characters after the last '.', upper-cased; 0 where missing.
+void TakeExtension(const char *name, char extension[fisig::kExtensionSize]) {
+    std::memset(extension, 0, fisig::kExtensionSize);
+    const char *dot = std::strrchr(name, '.');
+    if (dot == nullptr) return;
+    for (size_t i = 0; i < fisig::kExtensionSize && dot[1 + i] != '\0'; ++i) {
+        char c = dot[1 + i];
+        extension[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+}
+
+// The first byte after the END that closes the entry at `entry`, or null
+// when the table ends there.
+const uint8_t *NextEntry(const uint8_t *entry) {
+    for (const uint8_t *p = entry;; ++p) {
+        if (p[0] != fisig::kEscape) continue;
+        if (p[1] == fisig::kEndTable) return nullptr;
+        if (p[1] == fisig::kEnd) {
+            const uint8_t *next = p + 2;
+            return (next[0] == fisig::kEscape && next[1] == fisig::kEndTable) ? nullptr : next;
+        }
+    }
+}
+
+bool TextFallbackWanted() {
+    UTOptionSet *set = UTGetGlobalOptionSet();
+    if (set == nullptr) return false;
+    uint32_t value = 0;
+    uint32_t capacity = sizeof value;
+    if (UTGetOption(set, FIOPT_IDFLAGS, &value, &capacity) != 0) return false;
+    return (value & kTextFallbackBit) != 0;
+}
+
+void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
+    HostFacts facts = GatherHostFacts(io);
+    FIReader *reader = FIReaderCreate(io);
+    if (reader == nullptr) {
+        *id = 0;
+        why->decidedBy = FI_DECIDED_FAILED;
+        io->Seek(io, IOSEEK_SET, 0);
+        return;
+    }
+    TakeExtension(facts.name, facts.extension);
+
+    uint16_t entryNumber = 0;
+    *id = 0;
+    for (const uint8_t *entry = FISignatureTable; entry != nullptr && *id == 0; entry = NextEntry(entry)) {
+        ++entryNumber;
+        FIMatchTrace trace;
+        *id = FIMatchSignature(entry, reader, facts.extension, facts.isStorage, facts.classId, &trace);
+        if (*id != 0) {
+            why->decidedBy = trace.checker != 0 ? FI_DECIDED_CHECKER : FI_DECIDED_ENTRY;
+            why->entry = entryNumber;
+            why->checker = trace.checker;
+        }
+    }
+    why->entriesRun = entryNumber;
+
+    if (*id == 0) {
+        *id = FI_UNIDENTIFIED;
+        why->decidedBy = FI_DECIDED_NOTHING;
+        if (TextFallbackWanted()) {
+            FIExtTextID(reader, id);
+            why->decidedBy = FI_DECIDED_TEXT;
+        }
+    }
+    FIReaderFree(reader);
+    io->Seek(io, IOSEEK_SET, 0);
+}
+
+}  // namespace
+
+extern "C" uint16_t FIIdHandleExplain(IOObject *io, uint16_t *id, FIExplanation *why) {
+    FIExplanation local;
+    if (why == nullptr) why = &local;
+    *why = FIExplanation{};
+    Identify(io, id, why);
+    return why->decidedBy == FI_DECIDED_FAILED ? kFailed : 0;
+}
+
+extern "C" uint16_t FIIdHandle(IOObject *io, uint16_t *id) {
+    return FIIdHandleExplain(io, id, nullptr);
+}
+
+extern "C" uint16_t FIIdFile(uint32_t specType, const void *spec, uint32_t /*reserved*/, uint16_t *id) {
+    *id = 0;
+    IOObject *io = nullptr;
+    if (IOOpen(&io, specType, spec, kOpenFlags) != 0 || io == nullptr) return kFailed;
+    uint16_t status = FIIdHandle(io, id);
+    io->Close(io);
+    return status;
+}
+
+extern "C" uint16_t FIIdFileEx(uint32_t specType, const void *spec, uint32_t reserved, uint16_t *id,
+                               char *nameBuffer, uint16_t nameSize) {
+    uint16_t status = FIIdFile(specType, spec, reserved, id);
+    if (status == 0 && nameBuffer != nullptr && nameSize > 0) {
+        UTGetString(uint32_t{*id} | kNameKeyBit, nameBuffer, nameSize, 0);
+        nameBuffer[nameSize - 1] = '\0';
+    }
+    return status;
+}

@@ -1,0 +1,4 @@
+// Placeholder: answers "not this format" until the checker is written.
+#include "checkers/checkers.h"
+
+uint16_t FICheckHighBitText(FIReader *) { return 0; }

@@ -1,0 +1,93 @@
+#include "io/reader.h"
+
+#include <cstdlib>
+
+thread_local uint8_t FIScratch[kScratchSize];
+
+namespace {
+
+constexpr uint32_t kMaxHostOffset = 0x7FFFFFFFu;  // the host's Seek takes a signed 32-bit offset
+
+// Puts the host object at the window's start unless it is there already.
+// Returns false when the host cannot be brought there.
+bool PositionHostAtWindow(FIReader *r) {
+    uint32_t hostPos = 0;
+    if (r->io->Tell(r->io, &hostPos) == 0 && hostPos == r->windowPos) return true;
+    if (r->windowPos > kMaxHostOffset) return false;
+    return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(r->windowPos)) == 0;
+}
+
+}  // namespace
+
+extern "C" FIReader *FIReaderCreate(IOObject *io) {
+    if (io == nullptr) return nullptr;
+    auto *r = static_cast<FIReader *>(std::calloc(1, sizeof(FIReader)));
+    if (r == nullptr) return nullptr;
+    r->memHandle = r;
+    r->io = io;
+    r->cursor = r->window;
+    return r;
+}
+
+extern "C" IOObject *FIReaderFree(FIReader *reader) {
+    if (reader == nullptr) return nullptr;
+    IOObject *io = reader->io;
+    std::free(reader->memHandle);
+    return io;
+}
+
+extern "C" uint16_t FIReaderFill(FIReader *r) {
+    r->windowPos += r->windowLen;
+    uint32_t got = 0;
+    // A host that cannot be put at the window's start would hand over bytes
+    // from somewhere else; that counts as end of data, not as content.
+    if (!PositionHostAtWindow(r) || r->io->Read(r->io, r->window, kReaderWindowSize, &got) != 0 ||
+        got > kReaderWindowSize) {
+        got = 0;
+    }
+    r->windowLen = got;
+    if (got == 0) {
+        r->bytesLeft = -1;
+        return kEndOfData;
+    }
+    r->cursor = r->window + 1;
+    r->bytesLeft = static_cast<int16_t>(got - 1);
+    return r->window[0];
+}
+
+uint32_t FIReaderTell(const FIReader *r) {
+    return r->windowPos + r->windowLen - static_cast<uint32_t>(static_cast<int32_t>(r->bytesLeft));
+}
+
+int16_t FIReaderSeek(FIReader *r, uint32_t offset, uint16_t mode) {
+    uint32_t target = offset;
+    if (mode == IOSEEK_CUR) {
+        target = FIReaderTell(r) + offset;
+    } else if (mode == IOSEEK_END) {
+        if (r->io->Seek(r->io, IOSEEK_END, static_cast<int32_t>(offset)) != 0) return -1;
+        if (r->io->Tell(r->io, &target) != 0) return -1;
+    }
+    if (target >= r->windowPos && target - r->windowPos < r->windowLen) {
+        uint32_t inWindow = target - r->windowPos;
+        r->bytesLeft = static_cast<int16_t>(r->windowLen - inWindow);
+        r->cursor = r->window + inWindow;
+        return 0;
+    }
+    r->windowLen = 0;
+    r->bytesLeft = 0;
+    r->windowPos = target;
+    if (target > kMaxHostOffset) return -1;
+    return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(target)) == 0 ? 0 : -1;
+}
+
+int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
+    uint32_t count = 0;
+    IOERR err = io->Read(io, buffer, size, &count);
+    if (err != 0 || count > size) count = 0;
+    *got = static_cast<uint16_t>(count);
+    return err == 0 ? 0 : -1;
+}
+
+int16_t FIRawSeek(IOObject *io, int32_t offset, uint16_t mode) {
+    return io->Seek(io, mode, offset) == 0 ? 0 : -1;
+}

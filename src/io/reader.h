@@ -1,0 +1,50 @@
+// The buffered reader: a 2048-byte window over a host I/O object.
+//
+// Every byte that the signature programs, the text heuristic and most
+// checkers look at comes through FIGetByte, which costs a decrement and a
+// compare while the window lasts. End of data is 0xFFFF and stays so until
+// the reader is sought.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fi/fi.h"
+
+inline constexpr uint32_t kReaderWindowSize = 2048;
+inline constexpr uint16_t kEndOfData = 0xFFFF;
+inline constexpr size_t kScratchSize = 4096;
+
+struct FIReader {
+    int16_t bytesLeft;        // unread bytes of the window from cursor; negative once a read found it empty
+    uint32_t windowLen;       // bytes that the last refill placed in the window
+    uint32_t windowPos;       // file position of window[0]
+    uint8_t window[kReaderWindowSize];
+    const uint8_t *cursor;    // next byte to be read
+    IOObject *io;             // the host object; not owned
+    void *memHandle;          // the block that holds this record
+};
+
+extern "C" uint16_t FIReaderFill(FIReader *reader);
+int16_t FIReaderSeek(FIReader *reader, uint32_t offset, uint16_t mode);
+uint32_t FIReaderTell(const FIReader *reader);
+
+inline uint16_t FIGetByte(FIReader *reader) {
+    if (--reader->bytesLeft >= 0) return *reader->cursor++;
+    return FIReaderFill(reader);
+}
+
+// One byte of push-back, only directly after an FIGetByte.
+inline void FIUngetByte(FIReader *reader) {
+    ++reader->bytesLeft;
+    --reader->cursor;
+}
+
+// Raw block access for the block-oriented checkers: straight from the host
+// object into FIScratch, from wherever the object stands.
+int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got);
+int16_t FIRawSeek(IOObject *io, int32_t offset, uint16_t mode);
+
+// One scratch block per thread, so identifications on different threads
+// never share it. Nothing is kept in it from one call to the next.
+extern thread_local uint8_t FIScratch[kScratchSize];

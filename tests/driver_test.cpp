@@ -1,0 +1,159 @@
+// The driver: host facts, the walk, the fallback options, clean-up.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "fi/fi_host.h"
+#include "support/counting_object.h"
+#include "support/identify.h"
+
+using fitest::Bytes;
+using fitest::CountingObject;
+using fitest::IdentifyText;
+using fitest::ScopedOptions;
+
+namespace {
+
+constexpr uint16_t kTga = 1512;  // decided by the extension alone
+const std::string kPlain = "Nothing claims these words; they are plain text.\r\n";
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d) != nullptr) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(Driver, LeavesTheObjectOpenAtOffsetZero) {
+    CountingObject obj(Bytes("GIF89a and then some bytes"), "picture.gif");
+    obj.pos = 7;
+    uint16_t id = 0;
+    EXPECT_EQ(FIIdHandle(&obj.io, &id), 0);
+    EXPECT_EQ(id, 1503);
+    EXPECT_EQ(obj.pos, 0u);
+    EXPECT_EQ(obj.closes, 0);
+}
+
+TEST(Driver, IdFileClosesWhatItOpened) {
+    std::string path = ::testing::TempDir() + "fi_driver_close.txt";
+    std::ofstream(path) << kPlain;
+    int before = OpenDescriptors();
+    uint16_t id = 0;
+    char name[64] = "";
+    EXPECT_EQ(FIIdFileEx(IOSPEC_PATH, path.c_str(), 0, &id, name, sizeof name), 0);
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(id, FI_UNIDENTIFIED);  // no option set: no text heuristic
+    EXPECT_STRNE(name, "");
+    std::remove(path.c_str());
+}
+
+TEST(Driver, FailedOpenGivesFFFFAndIdZeroAndNoName) {
+    uint16_t id = 1234;
+    char name[16] = "untouched";
+    EXPECT_EQ(FIIdFileEx(IOSPEC_PATH, "/nonexistent/fi/file", 0, &id, name, sizeof name), 0xFFFF);
+    EXPECT_EQ(id, 0);
+    EXPECT_STREQ(name, "untouched");
+    EXPECT_EQ(FIIdFile(IOSPEC_PATH, "/nonexistent/fi/file", 0, &id), 0xFFFF);
+    EXPECT_EQ(FIIdFileEx(IOSPEC_PATH, "/nonexistent/fi/file", 0, &id, nullptr, 0), 0xFFFF);
+}
+
+TEST(Driver, NameBufferIsTerminatedAtItsLastByte) {
+    IOMemorySpec spec{"GIF89a", 6, "a.gif"};
+    uint16_t id = 0;
+    char name[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(FIIdFileEx(IOSPEC_MEMORY, &spec, 0, &id, name, sizeof name), 0);
+    EXPECT_EQ(id, 1503);
+    EXPECT_EQ(name[3], '\0');
+}
+
+struct ExtensionCase {
+    const char *name;
+    bool isTga;
+};
+
+TEST(Driver, ExtensionRules) {
+    const ExtensionCase cases[] = {
+        {"image.tga", true},      {"IMAGE.TGA", true},   {"image.TgA", true},
+        {".tga", true},           {"x.tgax", true},      {"archive.tar.tga", true},
+        {"image.tg", false},      {"image.", false},     {"tga", false},
+        {"image.tga.", false},    {"dir.tga/image", false}, {"", false},
+    };
+    for (const ExtensionCase &c : cases) {
+        uint16_t id = IdentifyText("\x01\x02", c.name);
+        EXPECT_EQ(id == kTga, c.isTga) << '"' << c.name << "\" gave " << id;
+    }
+}
+
+TEST(Driver, DriverTakesTheLastDotAnywhereInTheName) {
+    // A host that reports a path (not just its last component) gets the
+    // extension from the last '.' wherever it stands.
+    CountingObject obj(Bytes("\x01\x02"), "dir.tga/image");
+    uint16_t id = 0;
+    FIIdHandle(&obj.io, &id);
+    EXPECT_EQ(id, kTga);
+}
+
+TEST(Driver, TextFallbackFollowsTheOption) {
+    uint16_t id = 0;
+    {
+        CountingObject obj(Bytes(kPlain));
+        FIIdHandle(&obj.io, &id);  // no global option set
+        EXPECT_EQ(id, FI_UNIDENTIFIED);
+    }
+    const struct {
+        uint32_t flags;
+        uint16_t expected;
+    } cases[] = {{1, FI_TEXT}, {3, FI_TEXT}, {0, FI_UNIDENTIFIED}, {2, FI_UNIDENTIFIED}};
+    for (const auto &c : cases) {
+        ScopedOptions options(c.flags);
+        CountingObject obj(Bytes(kPlain));
+        FIIdHandle(&obj.io, &id);
+        EXPECT_EQ(id, c.expected) << "flags " << c.flags;
+    }
+    {
+        UTOptionSet *set = UTCreateOptionSet();  // a set without the option
+        UTSetGlobalOptionSet(set);
+        CountingObject obj(Bytes(kPlain));
+        FIIdHandle(&obj.io, &id);
+        EXPECT_EQ(id, FI_UNIDENTIFIED);
+        UTSetGlobalOptionSet(nullptr);
+        UTFreeOptionSet(set);
+    }
+}
+
+TEST(Driver, ExplainSaysWhatDecided) {
+    FIExplanation why{};
+    uint16_t id = 0;
+    {
+        CountingObject obj(Bytes("GIF89a"), "a.gif");
+        EXPECT_EQ(FIIdHandleExplain(&obj.io, &id, &why), 0);
+        EXPECT_EQ(id, 1503);
+        EXPECT_EQ(why.decidedBy, FI_DECIDED_ENTRY);
+        EXPECT_EQ(why.entry, 133);
+        EXPECT_EQ(why.checker, 0);
+    }
+    {
+        CountingObject obj(Bytes("\x01\x02"), "none");
+        FIIdHandleExplain(&obj.io, &id, &why);
+        EXPECT_EQ(why.decidedBy, FI_DECIDED_NOTHING);
+        EXPECT_EQ(why.entry, 0);
+        EXPECT_EQ(why.entriesRun, 328);
+    }
+    {
+        ScopedOptions options(1);
+        CountingObject obj(Bytes(kPlain), "none");
+        FIIdHandleExplain(&obj.io, &id, &why);
+        EXPECT_EQ(why.decidedBy, FI_DECIDED_TEXT);
+    }
+    char name[32];
+    EXPECT_GT(FIGetCheckerName(1101, name, sizeof name), 0);
+    EXPECT_STREQ(name, "FICheckHtml");
+    EXPECT_EQ(FIGetCheckerName(1102, name, sizeof name), 0);
+}
+
+}  // namespace

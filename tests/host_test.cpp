@@ -1,0 +1,180 @@
+// The bundled host: path and memory objects, bad paths, positions, options.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "fi/fi_host.h"
+
+namespace {
+
+std::string Temp(const std::string &leaf) { return ::testing::TempDir() + leaf; }
+
+struct Opened {
+    IOObject *io = nullptr;
+    IOERR err;
+    Opened(uint32_t type, const void *spec) : err(IOOpen(&io, type, spec, 1)) {}
+    ~Opened() { if (io != nullptr) io->Close(io); }
+};
+
+TEST(Host, PathObjectReadsSeeksAndNamesTheLastComponent) {
+    std::string dir = Temp("fi.host.dir");
+    mkdir(dir.c_str(), 0700);
+    std::string path = dir + "/data";
+    std::ofstream(path) << "0123456789";
+    Opened f(IOSPEC_PATH, path.c_str());
+    ASSERT_EQ(f.err, 0);
+    char name[256];
+    ASSERT_EQ(f.io->GetInfo(f.io, IOINFO_NAME, name), 0);
+    EXPECT_STREQ(name, "data");  // the folder's ".host" never becomes an extension
+    char buf[16];
+    uint32_t got = 0, pos = 0;
+    ASSERT_EQ(f.io->Seek(f.io, IOSEEK_END, -3), 0);
+    ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
+    EXPECT_EQ(got, 3u);
+    EXPECT_EQ(std::memcmp(buf, "789", 3), 0);
+    ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_NE(f.io->Seek(f.io, IOSEEK_SET, -1), 0);  // never wraps
+    EXPECT_NE(f.io->Seek(f.io, IOSEEK_CUR, -100), 0);
+    ASSERT_EQ(f.io->Tell(f.io, &pos), 0);
+    EXPECT_EQ(pos, 10u);
+    EXPECT_NE(f.io->GetInfo(f.io, IOINFO_ISSTORAGE, nullptr), 0);
+    uint8_t cls[16];
+    EXPECT_NE(f.io->GetInfo(f.io, IOINFO_CLASSID, cls), 0);
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
+    std::string fifo = Temp("fi.host.fifo");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string sock = Temp("fi.host.sock");
+    unlink(sock.c_str());
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {"/nonexistent/fi/file", ENOENT},
+        {::testing::TempDir(), EISDIR},
+        {fifo, ENOTSUP},          // opened without waiting for a writer, then refused
+        {"/dev/null", ENOTSUP},
+        {"/dev/zero", ENOTSUP},
+        {sock, ENXIO},            // a socket cannot be opened at all
+        {"", ENOENT},
+    };
+    for (const auto &c : cases) {
+        Opened f(IOSPEC_PATH, c.path.c_str());
+        EXPECT_NE(f.err, 0) << c.path;
+        EXPECT_EQ(f.io, nullptr) << c.path;
+        EXPECT_EQ(IOLastOpenError(), c.error) << c.path;
+        uint16_t id = 77;
+        EXPECT_EQ(FIIdFile(IOSPEC_PATH, c.path.c_str(), 0, &id), 0xFFFF) << c.path;
+        EXPECT_EQ(id, 0);
+    }
+    close(s);
+    unlink(sock.c_str());
+    unlink(fifo.c_str());
+}
+
+TEST(Host, UnreadableFileFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    std::string path = Temp("fi.host.unreadable");
+    std::ofstream(path) << "x";
+    chmod(path.c_str(), 0);
+    Opened f(IOSPEC_PATH, path.c_str());
+    EXPECT_NE(f.err, 0);
+    EXPECT_EQ(IOLastOpenError(), EACCES);
+    std::remove(path.c_str());
+}
+
+TEST(Host, TellFailsPastFourGiBOfASparseFile) {
+    std::string path = Temp("fi.host.sparse");
+    int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(5) << 30), 0);
+    close(fd);
+    Opened f(IOSPEC_PATH, path.c_str());
+    ASSERT_EQ(f.err, 0);
+    uint32_t pos = 0;
+    ASSERT_EQ(f.io->Seek(f.io, IOSEEK_END, 0), 0);
+    EXPECT_NE(f.io->Tell(f.io, &pos), 0);  // not truncated to a wrong position
+    uint16_t id = 0;
+    EXPECT_EQ(FIIdHandle(f.io, &id), 0);
+    EXPECT_NE(id, 0);
+    std::remove(path.c_str());
+}
+
+TEST(Host, MemoryObjectsReportTheirNameAndBytes) {
+    const char data[] = "abc";
+    IOMemorySpec spec{data, 3, "some/dir.x/name.txt"};
+    Opened f(IOSPEC_MEMORY, &spec);
+    ASSERT_EQ(f.err, 0);
+    char name[256];
+    ASSERT_EQ(f.io->GetInfo(f.io, IOINFO_NAME, name), 0);
+    EXPECT_STREQ(name, "name.txt");
+    char buf[8];
+    uint32_t got = 0;
+    ASSERT_EQ(f.io->Read(f.io, buf, 8, &got), 0);
+    EXPECT_EQ(got, 3u);
+
+    IOMemorySpec unnamed{data, 3, nullptr};
+    Opened g(IOSPEC_MEMORY, &unnamed);
+    ASSERT_EQ(g.err, 0);
+    ASSERT_EQ(g.io->GetInfo(g.io, IOINFO_NAME, name), 0);
+    EXPECT_STREQ(name, "");
+
+    IOMemorySpec empty{nullptr, 0, "empty"};
+    Opened e(IOSPEC_MEMORY, &empty);
+    EXPECT_EQ(e.err, 0);
+    Opened bad(IOSPEC_MEMORY, nullptr);
+    EXPECT_NE(bad.err, 0);
+    Opened unknown(42, data);
+    EXPECT_NE(unknown.err, 0);
+}
+
+TEST(Host, OptionStore) {
+    EXPECT_EQ(UTGetGlobalOptionSet(), nullptr);  // none until the application sets one
+    UTOptionSet *set = UTCreateOptionSet();
+    uint32_t value = 9, size = 4;
+    EXPECT_NE(UTGetOption(set, FIOPT_IDFLAGS, &value, &size), 0);
+    EXPECT_EQ(UTSetOption(set, FIOPT_IDFLAGS, 1), 0);
+    EXPECT_EQ(UTSetOption(set, FIOPT_IDFLAGS, 5), 0);
+    EXPECT_EQ(UTGetOption(set, FIOPT_IDFLAGS, &value, &size), 0);
+    EXPECT_EQ(value, 5u);
+    size = 2;
+    EXPECT_NE(UTGetOption(set, FIOPT_IDFLAGS, &value, &size), 0);  // too small for the value
+    UTSetGlobalOptionSet(set);
+    EXPECT_EQ(UTGetGlobalOptionSet(), set);
+    UTFreeOptionSet(set);
+    EXPECT_EQ(UTGetGlobalOptionSet(), nullptr);  // never left dangling
+}
+
+TEST(Host, StringTableAnswersOnlyNameKeys) {
+    char buf[64];
+    EXPECT_EQ(UTGetString(0x10000 | 1999, buf, sizeof buf, 0), 0);
+    EXPECT_EQ(UTGetString(0x10000 | 4022, buf, sizeof buf, 0), 0);
+    EXPECT_NE(UTGetString(1999, buf, sizeof buf, 0), 0);
+    EXPECT_NE(UTGetString(0x10000 | 12, buf, sizeof buf, 0), 0);
+    EXPECT_NE(UTGetString(0x10000 | 1999, buf, 0, 0), 0);
+    char tiny[3];
+    EXPECT_EQ(UTGetString(0x10000 | 1999, tiny, sizeof tiny, 0), 0);
+    EXPECT_EQ(std::strlen(tiny), 2u);
+}
+
+}  // namespace

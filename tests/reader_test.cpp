@@ -1,0 +1,162 @@
+// The buffered reader against an object that counts host calls.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "io/reader.h"
+#include "support/counting_object.h"
+
+using fitest::CountingObject;
+
+namespace {
+
+std::vector<uint8_t> Sequence(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + i / 256);
+    return v;
+}
+
+struct ReaderFixture {
+    CountingObject obj;
+    FIReader *r;
+    explicit ReaderFixture(size_t size) : obj(Sequence(size)), r(FIReaderCreate(&obj.io)) {}
+    ~ReaderFixture() { FIReaderFree(r); }
+};
+
+TEST(Reader, CreateTouchesNothingAndFirstReadComesFromPositionZero) {
+    ReaderFixture f(3000);
+    f.obj.pos = 500;  // the host object stands elsewhere
+    ASSERT_EQ(f.obj.HostCalls(), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[0]);
+    EXPECT_EQ(f.obj.reads, 1);
+    EXPECT_EQ(f.obj.seeks, 1);  // the refill saw the host at 500 and moved it
+}
+
+TEST(Reader, SequentialReadRefillsOncePerWindowThenSticksAtEnd) {
+    ReaderFixture f(3000);
+    for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(FIGetByte(f.r), f.obj.data[i]) << i;
+    EXPECT_EQ(f.obj.reads, 2);  // 2048 + 952
+    EXPECT_EQ(f.obj.seeks, 0);  // the host was already where each window starts
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    EXPECT_EQ(f.obj.bytesRead, 3000u);
+}
+
+TEST(Reader, EmptyFileIsEndOfDataAndSeekToZeroStillSucceeds) {
+    ReaderFixture f(0);
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    EXPECT_EQ(FIReaderSeek(f.r, 0, IOSEEK_SET), 0);
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+}
+
+TEST(Reader, SeeksInsideTheWindowMakeNoHostCall) {
+    ReaderFixture f(3000);
+    for (int i = 0; i < 10; ++i) FIGetByte(f.r);
+    f.obj.ResetCounts();
+    EXPECT_EQ(FIReaderSeek(f.r, 3, IOSEEK_SET), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[3]);
+    EXPECT_EQ(FIReaderSeek(f.r, uint32_t(-2), IOSEEK_CUR), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2]);
+    EXPECT_EQ(FIReaderSeek(f.r, 2047, IOSEEK_SET), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2047]);
+    EXPECT_EQ(f.obj.HostCalls(), 0);
+}
+
+TEST(Reader, SeekJustPastTheWindowGoesToTheHost) {
+    ReaderFixture f(3000);
+    FIGetByte(f.r);
+    f.obj.ResetCounts();
+    EXPECT_EQ(FIReaderSeek(f.r, 2048, IOSEEK_SET), 0);
+    EXPECT_EQ(f.obj.seeks, 1);
+    EXPECT_EQ(FIReaderTell(f.r), 2048u);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2048]);
+    EXPECT_EQ(f.obj.reads, 1);
+}
+
+TEST(Reader, SeekFromEndGivesTheSize) {
+    ReaderFixture f(3000);
+    EXPECT_EQ(FIReaderSeek(f.r, 0, IOSEEK_END), 0);
+    EXPECT_EQ(FIReaderTell(f.r), 3000u);
+    EXPECT_EQ(FIReaderSeek(f.r, uint32_t(-1), IOSEEK_END), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2999]);
+}
+
+TEST(Reader, SeekEndTheHostRefusesLeavesTheReaderAsItWas) {
+    ReaderFixture f(100);
+    for (int i = 0; i < 5; ++i) FIGetByte(f.r);
+    EXPECT_EQ(FIReaderSeek(f.r, uint32_t(-1000), IOSEEK_END), -1);
+    EXPECT_EQ(FIReaderTell(f.r), 5u);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[5]);
+}
+
+TEST(Reader, UnknownSeekModeActsAsFromStart) {
+    ReaderFixture f(100);
+    FIGetByte(f.r);
+    EXPECT_EQ(FIReaderSeek(f.r, 40, 7), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[40]);
+}
+
+TEST(Reader, EndOfDataIsStickyUntilASeek) {
+    ReaderFixture f(10);
+    for (int i = 0; i < 10; ++i) FIGetByte(f.r);
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(FIGetByte(f.r), kEndOfData);  // bytesLeft never wraps
+    EXPECT_EQ(FIReaderSeek(f.r, 9, IOSEEK_SET), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[9]);
+}
+
+TEST(Reader, UngetReturnsTheSameByteAlsoAtAWindowEdge) {
+    ReaderFixture f(3000);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[0]);
+    FIUngetByte(f.r);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[0]);
+    ASSERT_EQ(FIReaderSeek(f.r, 2047, IOSEEK_SET), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2047]);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2048]);  // first byte of a fresh window
+    FIUngetByte(f.r);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2048]);
+    EXPECT_EQ(FIReaderTell(f.r), 2049u);
+}
+
+TEST(Reader, UngetAfterEndOfDataTriesTheRefillAgain) {
+    ReaderFixture f(1);
+    FIGetByte(f.r);
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    FIUngetByte(f.r);
+    int before = f.obj.reads;
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    EXPECT_EQ(f.obj.reads, before + 1);
+}
+
+TEST(Reader, RefillRepositionsAHostMovedByRawReads) {
+    ReaderFixture f(100);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[0]);
+    uint16_t got = 0;
+    ASSERT_EQ(FIRawSeek(&f.obj.io, 0, IOSEEK_SET), 0);
+    EXPECT_EQ(FIRawRead(&f.obj.io, FIScratch, 4096, &got), 0);
+    EXPECT_EQ(got, 100);
+    ASSERT_EQ(FIReaderSeek(f.r, 4000, IOSEEK_SET), 0);  // outside: next read refills at 4000
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    ASSERT_EQ(FIReaderSeek(f.r, 50, IOSEEK_SET), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[50]);
+}
+
+TEST(Reader, FailedHostReadCountsAsEndOfData) {
+    ReaderFixture f(100);
+    f.obj.failReads = true;
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    uint16_t got = 7;
+    EXPECT_EQ(FIRawRead(&f.obj.io, FIScratch, 10, &got), -1);
+    EXPECT_EQ(got, 0);
+}
+
+TEST(Reader, FreeHandsBackTheObjectWithoutTouchingIt) {
+    CountingObject obj(Sequence(10));
+    FIReader *r = FIReaderCreate(&obj.io);
+    FIGetByte(r);
+    obj.ResetCounts();
+    EXPECT_EQ(FIReaderFree(r), &obj.io);
+    EXPECT_EQ(obj.HostCalls() + obj.closes, 0);
+}
+
+}  // namespace

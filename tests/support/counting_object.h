@@ -1,0 +1,32 @@
+// An in-memory IOObject that counts the host calls made on it, for tests
+// that hold the reader and the checkers to their costs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fi/fi.h"
+
+namespace fitest {
+
+struct CountingObject {
+    IOObject io;  // first: an IOObject pointer is a CountingObject pointer
+    std::vector<uint8_t> data;
+    std::string name;
+    uint64_t pos = 0;
+    int reads = 0, seeks = 0, tells = 0, closes = 0, infos = 0, opens = 0;
+    uint64_t bytesRead = 0;
+    bool failReads = false;
+
+    explicit CountingObject(std::vector<uint8_t> bytes, std::string fileName = "file.bin");
+    CountingObject(const CountingObject &) = delete;
+    CountingObject &operator=(const CountingObject &) = delete;
+
+    void ResetCounts() { reads = seeks = tells = closes = infos = opens = 0; bytesRead = 0; }
+    int HostCalls() const { return reads + seeks + tells; }
+};
+
+std::vector<uint8_t> Bytes(const std::string &s);
+
+}  // namespace fitest
