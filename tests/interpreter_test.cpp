@@ -125,3 +125,28 @@ TEST(Builders, ProduceTheByteCode) {
 }
 
 }  // namespace
+
+#include "signature/table.h"
+
+namespace {
+
+// The driver steps through the entries by their precomputed starts; they must
+// be exactly where a scan for END (FF E0) finds each next entry.
+TEST(Table, EntryStartsAgreeWithTheScanForEnd) {
+    const uint8_t *p = FISignatureTable;
+    size_t entry = 0;
+    for (;; ++p) {
+        if (p[0] != kEscape || (p[1] != kEnd && p[1] != kEndTable)) continue;
+        if (p[1] == kEndTable) break;
+        ++entry;
+        if (p[2] == kEscape && p[3] == kEndTable) break;
+        ASSERT_LT(entry, FISignatureEntryCount);
+        EXPECT_EQ(size_t(p + 2 - FISignatureTable), FISignatureEntryStarts[entry]) << "entry " << entry + 1;
+        ++p;
+    }
+    EXPECT_EQ(entry, FISignatureEntryCount);
+    EXPECT_EQ(FISignatureEntryStarts[0], 0);
+    EXPECT_EQ(size_t(p + 4 - FISignatureTable), FISignatureTableSize);
+}
+
+}  // namespace

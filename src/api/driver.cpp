@@ -46,19 +46,6 @@ void TakeExtension(const char *name, char extension[fisig::kExtensionSize]) {
     }
 }
 
-// The first byte after the END that closes the entry at `entry`, or null
-// when the table ends there.
-const uint8_t *NextEntry(const uint8_t *entry) {
-    for (const uint8_t *p = entry;; ++p) {
-        if (p[0] != fisig::kEscape) continue;
-        if (p[1] == fisig::kEndTable) return nullptr;
-        if (p[1] == fisig::kEnd) {
-            const uint8_t *next = p + 2;
-            return (next[0] == fisig::kEscape && next[1] == fisig::kEndTable) ? nullptr : next;
-        }
-    }
-}
-
 bool TextFallbackWanted() {
     UTOptionSet *set = UTGetGlobalOptionSet();
     if (set == nullptr) return false;
@@ -81,14 +68,15 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
 
     uint16_t entryNumber = 0;
     *id = 0;
-    for (const uint8_t *entry = FISignatureTable; entry != nullptr && *id == 0; entry = NextEntry(entry)) {
-        ++entryNumber;
+    while (entryNumber < FISignatureEntryCount) {
+        const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[entryNumber++];
         FIMatchTrace trace;
         *id = FIMatchSignature(entry, reader, facts.extension, facts.isStorage, facts.classId, &trace);
         if (*id != 0) {
             why->decidedBy = trace.checker != 0 ? FI_DECIDED_CHECKER : FI_DECIDED_ENTRY;
             why->entry = entryNumber;
             why->checker = trace.checker;
+            break;
         }
     }
     why->entriesRun = entryNumber;

@@ -467,8 +467,24 @@ constexpr std::array<uint8_t, TableSize()> Assemble() {
 
 constexpr std::array<uint8_t, TableSize()> kTable = Assemble();
 
+// Where each entry begins: what the driver's scan for END would find, worked
+// out once at compile time instead of on every identification.
+constexpr std::array<uint16_t, kEntryCount> EntryStarts() {
+    std::array<uint16_t, kEntryCount> starts{};
+    size_t at = 0;
+    for (size_t i = 0; i < kEntryCount; ++i) {
+        starts[i] = uint16_t(at);
+        at += kEntries[i].size + kEndMarkSize;
+    }
+    return starts;
+}
+
+static_assert(TableSize() <= 0xFFFF, "entry offsets fit 16 bits");
+constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts();
+
 }  // namespace
 
 extern const uint8_t *const FISignatureTable = kTable.data();
 extern const size_t FISignatureTableSize = kTable.size();
 extern const size_t FISignatureEntryCount = kEntryCount;
+extern const uint16_t *const FISignatureEntryStarts = kEntryStarts.data();

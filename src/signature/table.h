@@ -8,3 +8,5 @@
 extern const uint8_t *const FISignatureTable;
 extern const size_t FISignatureTableSize;
 extern const size_t FISignatureEntryCount;
+// Offset of each entry's first byte in FISignatureTable, in table order.
+extern const uint16_t *const FISignatureEntryStarts;
