@@ -112,8 +112,9 @@ uint16_t Decide(const TextCounts &k, uint32_t n) {
 }  // namespace
 
 extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
-    FIReaderSeek(reader, 0, IOSEEK_END);
-    uint32_t n = FIReaderTell(reader);
+    // A file whose end cannot be found (one too large for 32-bit positions,
+    // say) is not an empty one: it is judged on as much as the scan takes.
+    uint32_t n = FIReaderSeek(reader, 0, IOSEEK_END) == 0 ? FIReaderTell(reader) : kScanLimit;
     if (n > kScanLimit) n = kScanLimit;
     FIReaderSeek(reader, 0, IOSEEK_SET);
     *id = Decide(Scan(reader, n), n);

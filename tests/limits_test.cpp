@@ -1,0 +1,103 @@
+// fid reads the start of a file and a few fixed places, never the whole of a
+// large one. Every corpus file is identified through a metered host object and
+// held to a reading budget; a sparse file of 5 GB is identified without being
+// read.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "fi/fi_host.h"
+#include "support/corpus.h"
+#include "support/identify.h"
+#include "support/metered_object.h"
+
+namespace {
+
+constexpr uint64_t kReadBudget = 64 * 1024;
+
+// Formats whose checker's rule is to go on reading to the end of the data:
+// a file of these may legitimately read more than the budget.
+const std::set<unsigned> kScansToEnd = {
+    1023, 1035,  // function-code documents: a run goes on to its closing code, however far
+    1020, 1024,  // layout-trailer documents: every record is stepped through to find the trailer
+    1010,        // checksummed documents: the words are summed up to the checksum's place
+};
+
+struct Metered {
+    uint16_t id = 0;
+    fitest::HostMeter meter;
+};
+
+Metered IdentifyMetered(const std::string &path) {
+    Metered m;
+    IOObject *file = nullptr;
+    if (IOOpen(&file, IOSPEC_PATH, path.c_str(), 0) != 0) return m;
+    IOObject *io = fitest::MeterObject(file, &m.meter);
+    if (io == nullptr) return m;
+    FIIdHandle(io, &m.id);
+    io->Close(io);
+    return m;
+}
+
+TEST(Limits, EveryCorpusFileReadsWithinItsBudget) {
+    std::vector<fitest::CorpusFile> files = fitest::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus tables";
+    fitest::ScopedOptions options(1);
+    uint64_t total = 0;
+    for (const fitest::CorpusFile &f : files) {
+        Metered m = IdentifyMetered(fitest::CorpusDir() + "/" + f.path);
+        total += m.meter.bytesRead;
+        if (kScansToEnd.count(m.id) != 0) continue;
+        EXPECT_LE(m.meter.bytesRead, kReadBudget)
+            << f.path << " (answered " << m.id << ") read " << m.meter.bytesRead << " bytes in "
+            << m.meter.reads << " host reads";
+    }
+    std::cout << files.size() << " files, " << total / files.size() << " bytes read per file on average\n";
+}
+
+// A file larger than 32-bit positions reach: identification must neither read
+// it through nor take a wrapped position for its size.
+class SparseFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/fi-sparse-XXXXXX";
+        int fd = mkstemp(tmpl);
+        ASSERT_GE(fd, 0);
+        path_ = tmpl;
+        constexpr off_t kFiveGB = off_t(5) * 1000 * 1000 * 1000;
+        ASSERT_EQ(ftruncate(fd, kFiveGB), 0);
+        close(fd);
+    }
+    void TearDown() override {
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    std::string path_;
+};
+
+TEST_F(SparseFile, IsIdentifiedWithoutReadingIt) {
+    fitest::ScopedOptions options(1);
+    Metered m = IdentifyMetered(path_);
+    EXPECT_EQ(m.id, FI_UNIDENTIFIED);  // all zero bytes: not text
+    EXPECT_LE(m.meter.bytesRead, kReadBudget);
+}
+
+TEST_F(SparseFile, TellPastFourGigabytesFails) {
+    IOObject *io = nullptr;
+    ASSERT_EQ(IOOpen(&io, IOSPEC_PATH, path_.c_str(), 0), 0);
+    uint32_t position = 0;
+    ASSERT_EQ(io->Seek(io, IOSEEK_END, 0), 0);
+    EXPECT_NE(io->Tell(io, &position), 0);
+    // Positions below 4 GiB still work.
+    ASSERT_EQ(io->Seek(io, IOSEEK_SET, 0x7FFFFFFF), 0);
+    ASSERT_EQ(io->Tell(io, &position), 0);
+    EXPECT_EQ(position, 0x7FFFFFFFu);
+    io->Close(io);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The real-file corpus: every row of tests/corpus/expected.tsv and of each
+// tests/corpus/<family>/expected.tsv.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fitest {
+
+struct CorpusFile {
+    std::string path;  // relative to tests/corpus
+    unsigned id;       // the expected format ID
+    std::string madeBy;
+};
+
+std::string CorpusDir();
+std::vector<CorpusFile> CorpusFiles();
+
+}  // namespace fitest
