@@ -74,6 +74,14 @@ constexpr bool CheckerRowsAscending() {
 }
 static_assert(CheckerRowsAscending(), "checker rows are sorted by ID, each once");
 
+// A bool rather than a pointer test, so that compile-time checks stay constant
+// expressions when the sanitizers instrument pointer comparisons.
+constexpr bool HasChecker(uint16_t id) {
+    for (const CheckerRow &row : kCheckerRows)
+        if (row.id == id) return true;
+    return false;
+}
+
 constexpr const CheckerRow *FindChecker(uint16_t id) {
     for (const CheckerRow &row : kCheckerRows)
         if (row.id == id) return &row;

@@ -429,7 +429,7 @@ constexpr bool ChecksMatchDispatch() {
         uint16_t id = CheckerOf(e);
         if (id == 0) continue;
         ++checks;
-        if (FindChecker(id) == nullptr) return false;
+        if (!HasChecker(id)) return false;
         size_t uses = 0;
         for (const Entry &other : kEntries) uses += CheckerOf(other) == id;
         if (uses != 1) return false;
