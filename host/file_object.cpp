@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "host/file_object.h"
@@ -10,6 +12,24 @@
 
 namespace fihost {
 namespace {
+
+// Identification reads a file in small scattered pieces: the head again and
+// again, a footer, a few fixed offsets. Each piece a system call would cost
+// more than the identification itself, so the source keeps two blocks: the
+// file's first block, which almost every signature reads, and one that moves
+// to wherever the last other read went.
+constexpr uint32_t kBlockSize = 8192;
+constexpr uint32_t kBlockAlign = kBlockSize / 2;
+
+struct Block {
+    uint64_t start = 0;
+    uint32_t length = 0;  // 0: nothing loaded
+    uint8_t bytes[kBlockSize];
+
+    bool Covers(uint64_t pos, uint32_t size) const {
+        return length != 0 && pos >= start && pos + size <= start + length;
+    }
+};
 
 class FileSource final : public ByteSource {
 public:
@@ -21,6 +41,38 @@ public:
     IOERR ReadAt(uint64_t pos, void *buffer, uint32_t size, uint32_t *got) override {
         *got = 0;
         if (pos >= size_) return 0;
+        if (size > size_ - pos) size = static_cast<uint32_t>(size_ - pos);
+        if (size > kBlockSize) return ReadDirect(pos, buffer, size, got);
+        Block &block = pos + size <= kBlockSize ? head_ : roaming_;
+        if (!block.Covers(pos, size) && Load(block, BlockStartFor(block, pos, size)) != 0) return -1;
+        // A file that shrank since it was opened gives fewer bytes than asked.
+        if (pos >= block.start + block.length) return 0;
+        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(size, block.start + block.length - pos));
+        std::memcpy(buffer, block.bytes + (pos - block.start), n);
+        *got = n;
+        return 0;
+    }
+    uint64_t Size() const override { return size_; }
+
+private:
+    // The head block always starts at 0; the roaming one at an aligned
+    // offset that still holds the whole piece asked for.
+    uint64_t BlockStartFor(const Block &block, uint64_t pos, uint32_t size) const {
+        if (&block == &head_) return 0;
+        uint64_t aligned = pos - pos % kBlockAlign;
+        return pos + size <= aligned + kBlockSize ? aligned : pos;
+    }
+
+    IOERR Load(Block &block, uint64_t start) {
+        uint32_t got = 0;
+        block.length = 0;
+        if (ReadDirect(start, block.bytes, kBlockSize, &got) != 0) return -1;
+        block.start = start;
+        block.length = got;
+        return 0;
+    }
+
+    IOERR ReadDirect(uint64_t pos, void *buffer, uint32_t size, uint32_t *got) {
         ssize_t n;
         do {
             n = ::pread(fd_, buffer, size, static_cast<off_t>(pos));
@@ -29,11 +81,10 @@ public:
         *got = static_cast<uint32_t>(n);
         return 0;
     }
-    uint64_t Size() const override { return size_; }
 
-private:
     int fd_;
     uint64_t size_;
+    Block head_, roaming_;
 };
 
 // Why a path that opened is still refused: it is not a regular file.

@@ -55,6 +55,34 @@ bool TextFallbackWanted() {
     return (value & kTextFallbackBit) != 0;
 }
 
+// The file's first bytes, read once so that entries beginning with other
+// literals can be passed over without running them.
+struct FileHead {
+    uint8_t bytes[kEntryHeadMax];
+    size_t length = 0;
+};
+
+FileHead ReadFileHead(FIReader *reader) {
+    FileHead head;
+    if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return head;
+    while (head.length < kEntryHeadMax) {
+        uint16_t c = FIGetByte(reader);
+        if (c == kEndOfData) break;
+        head.bytes[head.length++] = uint8_t(c);
+    }
+    return head;
+}
+
+// Where running the entry would have left the reader if it fails on its
+// leading literals: just after the first one that differs. 0 when the entry
+// must be run: its literals match, or the file is too short to tell.
+uint32_t FailingPosition(const FIEntryHead &entry, const FileHead &file) {
+    if (entry.literals == 0 || file.length < entry.literals) return 0;
+    for (size_t i = 0; i < entry.literals; ++i)
+        if (entry.bytes[i] != file.bytes[i]) return uint32_t(i + 1);
+    return 0;
+}
+
 void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     HostFacts facts = GatherHostFacts(io);
     FIReader *reader = FIReaderCreate(io);
@@ -66,10 +94,25 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     }
     TakeExtension(facts.name, facts.extension);
 
+    const FileHead head = ReadFileHead(reader);
+    // An entry passed over leaves the reader where its failure would have;
+    // the seek is made only if a later entry reads from wherever it stands.
+    // A fresh reader stands at 0, and the head was read from there.
+    uint32_t pendingPosition = 0;
+    bool pending = true;
+
     uint16_t entryNumber = 0;
     *id = 0;
     while (entryNumber < FISignatureEntryCount) {
+        const FIEntryHead &entryHead = FISignatureEntryHeads[entryNumber];
         const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[entryNumber++];
+        if (uint32_t failsAt = FailingPosition(entryHead, head); failsAt != 0) {
+            pendingPosition = failsAt;
+            pending = true;
+            continue;
+        }
+        if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
+        pending = false;
         FIMatchTrace trace;
         *id = FIMatchSignature(entry, reader, facts.extension, facts.isStorage, facts.classId, &trace);
         if (*id != 0) {

@@ -21,8 +21,12 @@ bool PositionHostAtWindow(FIReader *r) {
 
 extern "C" FIReader *FIReaderCreate(IOObject *io) {
     if (io == nullptr) return nullptr;
-    auto *r = static_cast<FIReader *>(std::calloc(1, sizeof(FIReader)));
+    // The window is filled before it is read, so only the header is cleared.
+    auto *r = static_cast<FIReader *>(std::malloc(sizeof(FIReader)));
     if (r == nullptr) return nullptr;
+    r->bytesLeft = 0;
+    r->windowLen = 0;
+    r->windowPos = 0;
     r->memHandle = r;
     r->io = io;
     r->cursor = r->window;

@@ -482,8 +482,30 @@ constexpr std::array<uint16_t, kEntryCount> EntryStarts() {
 static_assert(TableSize() <= 0xFFFF, "entry offsets fit 16 bits");
 constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts();
 
+// The head of each entry, for the driver's quick rejection of entries whose
+// leading literals differ from the file's first bytes.
+constexpr FIEntryHead HeadOf(const Entry &e) {
+    FIEntryHead head{};
+    if (e.size < 2 || e.bytes[0] != kEscape) return head;
+    uint8_t code = e.bytes[1];
+    head.positionsFirst = code == kRewind || code == kSeek || code == kSeekEnd;
+    if (code != kRewind) return head;
+    for (size_t i = 2; i < e.size && head.literals < kEntryHeadMax && e.bytes[i] != kEscape; ++i)
+        head.bytes[head.literals++] = e.bytes[i];
+    return head;
+}
+
+constexpr std::array<FIEntryHead, kEntryCount> EntryHeads() {
+    std::array<FIEntryHead, kEntryCount> heads{};
+    for (size_t i = 0; i < kEntryCount; ++i) heads[i] = HeadOf(kEntries[i]);
+    return heads;
+}
+
+constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads();
+
 }  // namespace
 
+extern const FIEntryHead *const FISignatureEntryHeads = kEntryHeads.data();
 extern const uint8_t *const FISignatureTable = kTable.data();
 extern const size_t FISignatureTableSize = kTable.size();
 extern const size_t FISignatureEntryCount = kEntryCount;
