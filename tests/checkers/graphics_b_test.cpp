@@ -346,7 +346,12 @@ TEST(Xwd, VersionSevenHeaderFields) {
 // ---------------------------------------------------------------------------
 // Netpbm
 
-std::string Comment(size_t bytesBetweenHashAndLf) { return "#" + std::string(bytesBetweenHashAndLf, 'c') + "\n"; }
+std::string Comment(size_t bytesBetweenHashAndLf) {
+    std::string line(1, '#');
+    line.append(bytesBetweenHashAndLf, 'c');
+    line.push_back('\n');
+    return line;
+}
 
 TEST(Netpbm, MagicWhiteSpaceCommentsAndWidth) {
     ExpectCases(
