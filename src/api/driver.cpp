@@ -55,32 +55,53 @@ bool TextFallbackWanted() {
     return (value & kTextFallbackBit) != 0;
 }
 
-// The file's first bytes, read once so that entries beginning with other
-// literals can be passed over without running them.
+// The file's first window, kept aside so that entries can be tested against
+// it before they are run, whatever later entries do to the reader.
 struct FileHead {
-    uint8_t bytes[kEntryHeadMax];
-    size_t length = 0;
+    uint8_t bytes[kReaderWindowSize];
+    uint32_t length = 0;
 };
 
-FileHead ReadFileHead(FIReader *reader) {
-    FileHead head;
-    if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return head;
-    while (head.length < kEntryHeadMax) {
-        uint16_t c = FIGetByte(reader);
-        if (c == kEndOfData) break;
-        head.bytes[head.length++] = uint8_t(c);
-    }
-    return head;
+void ReadFileHead(FIReader *reader, FileHead &head) {
+    head.length = 0;
+    if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0 || FIGetByte(reader) == kEndOfData) return;
+    if (reader->windowPos != 0 || reader->windowLen > kReaderWindowSize) return;
+    head.length = reader->windowLen;
+    std::memcpy(head.bytes, reader->window, head.length);
 }
 
-// Where running the entry would have left the reader if it fails on its
-// leading literals: just after the first one that differs. 0 when the entry
-// must be run: its literals match, or the file is too short to tell.
+bool PassesHeadTest(const FIHeadByte &test, uint8_t c) {
+    switch (test.test) {
+        case kHeadEquals: return c == test.a;
+        case kHeadEither: return c == test.a || c == test.b;
+        case kHeadInRange: return c >= test.a && c <= test.b;
+        case kHeadDiffers: return c != test.a;
+        default: return true;
+    }
+}
+
+// Where running the entry would have left the reader when it fails on its
+// leading byte tests: just after the first byte that fails. 0 when the
+// entry must be run: its tests pass, or the head is too short to tell.
 uint32_t FailingPosition(const FIEntryHead &entry, const FileHead &file) {
-    if (entry.literals == 0 || file.length < entry.literals) return 0;
-    for (size_t i = 0; i < entry.literals; ++i)
-        if (entry.bytes[i] != file.bytes[i]) return uint32_t(i + 1);
+    for (uint32_t i = 0; i < entry.tested; ++i) {
+        uint32_t at = entry.offset + i;
+        if (at < entry.offset || at >= file.length) return 0;
+        if (!PassesHeadTest(entry.bytes[i], file.bytes[at])) return at + 1;
+    }
     return 0;
+}
+
+// An entry that begins with CLSID or EXT and fails there leaves the reader
+// untouched.
+bool FailsBeforeReading(const FIEntryHead &entry, const HostFacts &facts) {
+    if (entry.classIdFirst) return facts.isStorage == 0;
+    if (entry.extensionLength == 0) return false;
+    for (size_t i = 0; i < entry.extensionLength; ++i) {
+        char have = i < fisig::kExtensionSize ? facts.extension[i] : '\0';
+        if (have != entry.extension[i < fisig::kExtensionSize ? i : 0] || i >= fisig::kExtensionSize) return true;
+    }
+    return false;
 }
 
 void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
@@ -94,7 +115,8 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     }
     TakeExtension(facts.name, facts.extension);
 
-    const FileHead head = ReadFileHead(reader);
+    FileHead head;
+    ReadFileHead(reader, head);
     // An entry passed over leaves the reader where its failure would have;
     // the seek is made only if a later entry reads from wherever it stands.
     // A fresh reader stands at 0, and the head was read from there.
@@ -106,6 +128,7 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     while (entryNumber < FISignatureEntryCount) {
         const FIEntryHead &entryHead = FISignatureEntryHeads[entryNumber];
         const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[entryNumber++];
+        if (FailsBeforeReading(entryHead, facts)) continue;
         if (uint32_t failsAt = FailingPosition(entryHead, head); failsAt != 0) {
             pendingPosition = failsAt;
             pending = true;

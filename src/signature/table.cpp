@@ -482,16 +482,52 @@ constexpr std::array<uint16_t, kEntryCount> EntryStarts() {
 static_assert(TableSize() <= 0xFFFF, "entry offsets fit 16 bits");
 constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts();
 
-// The head of each entry, for the driver's quick rejection of entries whose
-// leading literals differ from the file's first bytes.
+// The head of each entry, for the driver's quick rejection of entries that
+// cannot match: the reading instructions right after the first positioning
+// one, each turned into a test of one byte.
+constexpr size_t AddHeadTests(FIEntryHead &head, const Entry &e, size_t at) {
+    while (at < e.size && head.tested < kEntryHeadMax) {
+        auto add = [&](uint8_t test, uint8_t a, uint8_t b) { head.bytes[head.tested++] = FIHeadByte{test, a, b}; };
+        if (e.bytes[at] != kEscape) {
+            add(kHeadEquals, e.bytes[at], 0);
+            ++at;
+            continue;
+        }
+        const uint8_t *op = e.bytes + at + 2;
+        switch (e.bytes[at + 1]) {
+            case kEscape: add(kHeadEquals, kEscape, 0); break;
+            case kEither: add(kHeadEither, op[0], op[1]); break;
+            case kNot: add(kHeadDiffers, op[0], 0); break;
+            case kRange:
+                for (uint8_t i = 0; i < op[0] && head.tested < kEntryHeadMax; ++i) add(kHeadInRange, op[1], op[2]);
+                if (op[0] > kEntryHeadMax) return at;  // the rest of the run is left to the program
+                break;
+            case kSkip:
+                for (uint8_t i = 0; i < op[0] && head.tested < kEntryHeadMax; ++i) add(kHeadAny, 0, 0);
+                if (op[0] > kEntryHeadMax) return at;
+                break;
+            default: return at;  // anything else ends what can be decided up front
+        }
+        at += EscapeLength(e.bytes + at);
+    }
+    return at;
+}
+
 constexpr FIEntryHead HeadOf(const Entry &e) {
     FIEntryHead head{};
     if (e.size < 2 || e.bytes[0] != kEscape) return head;
-    uint8_t code = e.bytes[1];
+    const uint8_t code = e.bytes[1];
+    const uint8_t *op = e.bytes + 2;
     head.positionsFirst = code == kRewind || code == kSeek || code == kSeekEnd;
-    if (code != kRewind) return head;
-    for (size_t i = 2; i < e.size && head.literals < kEntryHeadMax && e.bytes[i] != kEscape; ++i)
-        head.bytes[head.literals++] = e.bytes[i];
+    head.classIdFirst = code == kClsid;
+    if (code == kExt) {
+        head.extensionLength = op[0];
+        for (size_t i = 0; i < op[0] && i < kExtensionSize; ++i) head.extension[i] = char(op[1 + i]);
+    }
+    if (code == kRewind || code == kSeek) {
+        head.offset = code == kSeek ? uint32_t(op[0] | op[1] << 8 | op[2] << 16 | uint32_t(op[3]) << 24) : 0;
+        AddHeadTests(head, e, EscapeLength(e.bytes));
+    }
     return head;
 }
 
