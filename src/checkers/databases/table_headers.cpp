@@ -101,11 +101,13 @@ constexpr uint32_t kKeyOffset = 34;
 constexpr int kKeyLength = 8;
 constexpr uint32_t kSecondCopyDistance = 42;
 
-// Compares as the reader answers, so a key cut short by end of data matches
-// a copy cut short at the same place.
+// A byte that is not there matches nothing, so a file that ends before the
+// key or before its copy never passes.
 bool KeyFollows(FIReader *r, const uint16_t (&key)[kKeyLength]) {
-    for (uint16_t k : key)
-        if (FIGetByte(r) != k) return false;
+    for (uint16_t k : key) {
+        uint16_t c = FIGetByte(r);
+        if (c == kEndOfData || c != k) return false;
+    }
     return true;
 }
 
