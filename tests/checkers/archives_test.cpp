@@ -142,8 +142,16 @@ TEST(TarHeader, RefusesBadFieldsAndChecksums) {
     });
 }
 
-TEST(TarHeader, EarlierEntriesClaimAMemberNamedLikeTheirSignature) {
-    ExpectAll({{"member named GIF89a.txt", SummedTar(TarHeader("GIF89a.txt")), 1503}});
+TEST(TarHeader, KeepsItsPlaceInTheTable) {
+    // The raw block read leaves the host object after the block; the entries
+    // that follow must still read the file from where they seek.
+    Bytes gzip(5000, 0x5A);
+    gzip[0] = 0x1F;
+    gzip[1] = 0x8B;
+    ExpectAll({
+        {"member named GIF89a.txt", SummedTar(TarHeader("GIF89a.txt")), 1503},
+        {"gzip data after the tar test", gzip, 1815},
+    });
 }
 
 TEST(OctalField, PassesOverNulAndSpaceAndStopsAtAStrayByte) {
