@@ -1,5 +1,94 @@
-// Placeholder: answers "not this format" until the checker is written.
+// Archives that do not start at offset 0, as in self-extracting archives
+// where an executable stub comes first.
 #include "checkers/checkers.h"
+#include "io/primitives.h"
 
-uint16_t FICheckEmbeddedZip(FIReader *) { return 0; }
-uint16_t FICheckEmbeddedLha(FIReader *) { return 0; }
+namespace {
+
+constexpr uint16_t kIdEmbeddedZip = 1803;
+constexpr uint16_t kIdEmbeddedLha = 1814;
+
+// --- ZIP -----------------------------------------------------------------------
+
+constexpr uint32_t kZipLocalHeaderSignature = 0x04034B50;  // "PK" 03 04
+// Where the archive begins behind the stubs of two common self-extractors.
+constexpr uint32_t kKnownStubEnds[] = {12784, 15512};
+// Some stubs keep the archive's start in a 16-bit field at this offset.
+constexpr uint32_t kStubArchiveOffsetField = 100;
+// Without an archive comment the end record closes with the central
+// directory's offset (4 bytes) and the comment length (2 bytes).
+constexpr int32_t kCentralDirectoryOffsetFromEnd = -6;
+constexpr uint32_t kLocalHeaderOffsetInEntry = 42;
+
+enum class Probe { kMatch, kNoMatch, kFailed };
+
+// A failed seek or read ends the whole test, so it is told apart from a mismatch.
+bool ReadLE32At(FIReader *r, uint32_t offset, uint32_t *value) {
+    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && FIReadLE32(r, value) == 0;
+}
+
+Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
+    uint32_t value = 0;
+    if (!ReadLE32At(r, offset, &value)) return Probe::kFailed;
+    return value == kZipLocalHeaderSignature ? Probe::kMatch : Probe::kNoMatch;
+}
+
+Probe LocalHeaderAtStoredOffset(FIReader *r) {
+    if (FIReaderSeek(r, kStubArchiveOffsetField, IOSEEK_SET) != 0) return Probe::kFailed;
+    int32_t offset = FIReadLE16(r);
+    if (offset < 0) return Probe::kFailed;
+    return LocalHeaderAt(r, static_cast<uint32_t>(offset));
+}
+
+// Follows the end record to the central directory's first entry and that
+// entry to its member's local header.
+Probe LocalHeaderNamedByCentralDirectory(FIReader *r) {
+    uint32_t directory = 0;
+    if (FIReaderSeek(r, static_cast<uint32_t>(kCentralDirectoryOffsetFromEnd), IOSEEK_END) != 0 ||
+        FIReadLE32(r, &directory) != 0) {
+        return Probe::kFailed;
+    }
+    // An offset that would wrap past 4 GiB cannot be in the file.
+    if (directory > UINT32_MAX - kLocalHeaderOffsetInEntry) return Probe::kFailed;
+    uint32_t localHeader = 0;
+    if (!ReadLE32At(r, directory + kLocalHeaderOffsetInEntry, &localHeader)) return Probe::kFailed;
+    return LocalHeaderAt(r, localHeader);
+}
+
+// --- LHA -----------------------------------------------------------------------
+
+// A method name such as "-lh5-" stands at offset 2 of a header and the header
+// level at offset 20.
+constexpr uint16_t kLhaMinHeaderBytes = 21;
+constexpr uint16_t kMethodOpenOffset = 2;
+constexpr uint16_t kMethodLetterOffset = 3;
+constexpr uint16_t kMethodCloseOffset = 6;
+constexpr uint16_t kLevelOffset = 20;
+constexpr uint8_t kMaxLevel = 2;
+
+bool IsLhaHeaderAt(const uint8_t *p) {
+    return p[kMethodOpenOffset] == '-' && p[kMethodLetterOffset] == 'l' && p[kMethodCloseOffset] == '-' &&
+           p[kLevelOffset] <= kMaxLevel;
+}
+
+}  // namespace
+
+uint16_t FICheckEmbeddedZip(FIReader *r) {
+    for (uint32_t offset : kKnownStubEnds) {
+        Probe p = LocalHeaderAt(r, offset);
+        if (p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
+    }
+    Probe p = LocalHeaderAtStoredOffset(r);
+    if (p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
+    return LocalHeaderNamedByCentralDirectory(r) == Probe::kMatch ? kIdEmbeddedZip : 0;
+}
+
+uint16_t FICheckEmbeddedLha(FIReader *r) {
+    uint16_t got = 0;
+    if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
+    if (FIRawRead(r->io, FIScratch, static_cast<uint16_t>(kScratchSize), &got) != 0) return 0;
+    if (got < kLhaMinHeaderBytes) return 0;
+    for (uint16_t q = 0; q + kLhaMinHeaderBytes <= got; ++q)
+        if (IsLhaHeaderAt(FIScratch + q)) return kIdEmbeddedLha;
+    return 0;
+}

@@ -1,0 +1,258 @@
+// Database and spreadsheet checkers, end to end through the signature table:
+// table headers, typed records, and the two formats named .rbf.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fi/fi_host.h"
+#include "support/identify.h"
+
+using fitest::IdentifyBytes;
+
+namespace {
+
+constexpr uint16_t kNone = FI_UNIDENTIFIED;
+
+using Bytes = std::vector<uint8_t>;
+
+// A zero-filled file of `size` bytes with the given bytes placed at their offsets.
+struct Patch {
+    size_t offset;
+    Bytes bytes;
+};
+Bytes Build(size_t size, std::initializer_list<Patch> patches) {
+    Bytes b(size, 0);
+    for (const Patch &p : patches) {
+        if (b.size() < p.offset + p.bytes.size()) b.resize(p.offset + p.bytes.size());
+        std::copy(p.bytes.begin(), p.bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(p.offset));
+    }
+    return b;
+}
+Bytes Text(const std::string &s) { return Bytes(s.begin(), s.end()); }
+Bytes LE32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+struct Case {
+    const char *what;
+    Bytes bytes;
+    uint16_t expected;
+    const char *name = "file.bin";
+};
+
+void ExpectAll(const std::vector<Case> &cases) {
+    for (const Case &c : cases) EXPECT_EQ(IdentifyBytes(c.bytes, c.name), c.expected) << c.what;
+}
+
+// --- descriptor header ---------------------------------------------------------
+
+// Version, date 95-12-31, header length 65, first field of type C, terminator at 64.
+Bytes Descriptor(uint8_t version, std::initializer_list<Patch> changes = {}) {
+    Bytes b = Build(66, {{0, {version, 0x5F, 0x0C, 0x1F}}, {8, {0x41, 0x00}}, {43, {'C'}}, {64, {0x0D}}});
+    for (const Patch &p : changes) std::copy(p.bytes.begin(), p.bytes.end(), b.begin() + long(p.offset));
+    return b;
+}
+
+TEST(DescriptorHeader, AnswersByVersionWhenTheHeaderHolds) {
+    ExpectAll({
+        {"version 03", Descriptor(0x03), 1201},
+        {"version 83 (with memo)", Descriptor(0x83), 1201},
+        {"another version", Descriptor(0x30), 1202},
+        {"terminator one byte earlier", Descriptor(0x03, {{63, {0x0D}}, {64, {0x00}}}), 1201},
+        {"first field of type N", Descriptor(0x03, {{43, {'N'}}}), 1201},
+        {"month 12 day 31 are the limits", Descriptor(0x03, {{2, {12, 31}}}), 1201},
+        {"header length 48, the least", Descriptor(0x03, {{8, {48, 0}}, {46, {0x0D}}}), 1201},
+    });
+}
+
+TEST(DescriptorHeader, RefusesImplausibleHeaders) {
+    ExpectAll({
+        {"month 13", Descriptor(0x03, {{2, {13}}}), kNone},
+        {"day 32", Descriptor(0x03, {{3, {32}}}), kNone},
+        {"header length 47", Descriptor(0x03, {{8, {47, 0}}, {45, {0x0D}}, {46, {0x0D}}}), kNone},
+        {"first field of type E", Descriptor(0x03, {{43, {'E'}}}), kNone},
+        {"no terminator", Descriptor(0x03, {{64, {0x00}}}), kNone},
+        {"header length beyond the end", Descriptor(0x03, {{8, {0xFF, 0xFF}}}), kNone},
+        {"file ends in the date", Bytes{0x03, 0x5F, 0x0C}, kNone},
+        {"file ends in the header length", Bytes{0x03, 0x5F, 0x0C, 0x1F, 0, 0, 0, 0, 0x41}, kNone},
+    });
+}
+
+// --- field type list -------------------------------------------------------------
+
+// Two fields of types 1 and 9, with the layout byte at 57 choosing where the list is.
+Bytes FieldList(uint8_t layout, uint8_t versionLow, uint8_t versionHigh, uint8_t type1 = 1, uint8_t type2 = 9) {
+    size_t list = layout > 8 ? 120 : 88;
+    return Build(140, {{2, {versionLow, versionHigh}}, {33, {2}}, {57, {layout}}, {62, {0x1F, 0x0F}},
+                       {list, {type1, 0x55, type2, 0x55}}});
+}
+
+TEST(FieldTypeList, AnswersByLayoutAndVersion) {
+    ExpectAll({
+        {"wide layout", FieldList(9, 0x00, 0x08), 1217},
+        {"wide layout, other version", FieldList(12, 0x34, 0x12), 1217},
+        {"narrow layout, version 0800", FieldList(8, 0x00, 0x08), 1207},
+        {"narrow layout, other version", FieldList(8, 0x00, 0x04), 1206},
+        {"every valid type", Build(160, {{33, {13}}, {57, {3}}, {62, {0x1F, 0x0F}},
+                                         {88, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 9, 0, 12, 0, 13, 0, 14, 0,
+                                               15, 0, 16, 0, 16, 0}}}), 1206},
+    });
+}
+
+TEST(FieldTypeList, RefusesBadTypesAndHeaders) {
+    std::vector<Case> cases;
+    for (uint8_t bad : {0, 7, 8, 10, 11, 17, 0xFF}) {
+        cases.push_back({"invalid type in the list", FieldList(8, 0, 4, 1, bad), kNone});
+        cases.push_back({"invalid first type", FieldList(9, 0, 4, bad, 1), kNone});
+    }
+    Bytes noCount = FieldList(8, 0, 4);
+    noCount[33] = 0;
+    cases.push_back({"no fields", noCount, kNone});
+    Bytes byte32 = FieldList(8, 0, 4);
+    byte32[32] = 1;
+    cases.push_back({"byte 32 not 0", byte32, kNone});
+    Bytes mark = FieldList(8, 0, 4);
+    mark[63] = 0x0E;
+    cases.push_back({"fixed mark wrong", mark, kNone});
+    Bytes wrongPlace = FieldList(8, 0, 4);
+    wrongPlace[57] = 9;  // now looks for the list at 120, where only zeros are
+    cases.push_back({"list not where the layout puts it", wrongPlace, kNone});
+    Bytes manyFields = FieldList(8, 0, 4);
+    manyFields[33] = 255;  // more fields than the file holds
+    cases.push_back({"list runs past the end", manyFields, kNone});
+    cases.push_back({"file ends before the count", Bytes(33, 0), kNone});
+    ExpectAll(cases);
+}
+
+// --- repeated key ------------------------------------------------------------
+
+const Bytes kKey = Text("K3y!ab#9");
+
+Bytes RepeatedKey(uint16_t copyField, size_t copyAt, size_t size = 1100) {
+    return Build(size, {{0, {0x37, 0xFF}}, {14, {uint8_t(copyField), uint8_t(copyField >> 8)}}, {34, kKey},
+                        {copyAt, kKey}});
+}
+
+TEST(RepeatedKey, FindsTheKeyAtItsCopyOrFortyTwoBytesOn) {
+    Bytes otherFirstByte = RepeatedKey(1009, 1024);
+    otherFirstByte[1024] ^= 1;
+    Bytes cutShort = Build(20, {{0, {0x37, 0xFF}}, {14, {0xF1, 0x03}}});
+    ExpectAll({
+        {"copy at 1024", RepeatedKey(1009, 1024), 1212},
+        {"copy at 1066", RepeatedKey(1009, 1066), 1212},
+        {"copy offset 1023 is too low", RepeatedKey(1008, 1023), kNone},
+        {"copy differs in its first byte", otherFirstByte, kNone},
+        {"copy elsewhere", RepeatedKey(1009, 1030), kNone},
+        {"wrong magic", Build(1100, {{0, {0xFF, 0x37}}, {14, {0xF1, 0x03}}, {34, kKey}, {1024, kKey}}), kNone},
+        {"copy past the end of the file", RepeatedKey(0xFFF0, 1024), kNone},
+        // Neither the key nor its copy is there: nothing has been repeated.
+        {"file ends before the key", cutShort, kNone},
+    });
+}
+
+// --- typed records -----------------------------------------------------------
+
+Bytes Record(uint16_t type, uint16_t length, uint8_t fill = 0x11) {
+    Bytes r{uint8_t(type), uint8_t(type >> 8), uint8_t(length), uint8_t(length >> 8)};
+    r.insert(r.end(), length, fill);
+    return r;
+}
+
+// The start record (type 0, length 2) with a version no earlier entry knows, then the records.
+Bytes Sheet(std::initializer_list<Bytes> records, uint8_t v1 = 0x10, uint8_t v2 = 0x04) {
+    Bytes b{0x00, 0x00, 0x02, 0x00, v1, v2};
+    for (const Bytes &r : records) b.insert(b.end(), r.begin(), r.end());
+    return b;
+}
+
+TEST(TypedRecords, NeedsTheRangeAndTwoSettings) {
+    Bytes truncated = Sheet({Record(6, 8), Record(2, 1), Record(3, 1), Record(0x24, 1)});
+    truncated.insert(truncated.end(), {0x25, 0x00, 0x01});  // the fifth header is cut short
+    ExpectAll({
+        {"range, two settings, two others", Sheet({Record(6, 8), Record(2, 1), Record(3, 1), Record(0x24, 1),
+                                                   Record(0x25, 128)}), 1416},
+        {"settings before the range", Sheet({Record(47, 1), Record(0x30, 0), Record(150, 20), Record(6, 8),
+                                             Record(0x30, 3)}), 1416},
+        {"long records of types 75 and 150", Sheet({Record(6, 8), Record(75, 128), Record(150, 100),
+                                                    Record(1, 0), Record(1, 0)}), 1416},
+        {"range of length 9", Sheet({Record(6, 9), Record(2, 1), Record(3, 1), Record(0x24, 1), Record(0x24, 1)}),
+         kNone},
+        {"setting of length 2", Sheet({Record(6, 8), Record(2, 2), Record(3, 1), Record(47, 1), Record(0x24, 1)}),
+         kNone},
+        {"only one setting", Sheet({Record(6, 8), Record(2, 1), Record(0x24, 1), Record(0x24, 1), Record(0x24, 1)}),
+         kNone},
+        {"one setting twice", Sheet({Record(6, 8), Record(2, 1), Record(2, 1), Record(0x24, 1), Record(0x24, 1)}),
+         kNone},
+        {"no range record", Sheet({Record(2, 1), Record(3, 1), Record(47, 1), Record(75, 1), Record(150, 1)}),
+         kNone},
+        {"length 129", Sheet({Record(6, 8), Record(2, 1), Record(3, 1), Record(75, 129), Record(0x24, 1)}),
+         kNone},
+        {"range as the sixth record is not seen",
+         Sheet({Record(2, 1), Record(3, 1), Record(0x24, 1), Record(0x24, 1), Record(0x24, 1), Record(6, 8)}),
+         kNone},
+        {"fifth header cut short", truncated, kNone},
+    });
+}
+
+TEST(TypedRecords, EarlierEntriesClaimTheirVersionsFirst) {
+    auto records = {Record(6, 8), Record(2, 1), Record(3, 1), Record(0x24, 1), Record(0x24, 1)};
+    ExpectAll({
+        {"version 06 04", Sheet(records, 0x06, 0x04), 1402},
+        {"version 04 04", Sheet(records, 0x04, 0x04), 1401},
+        {"version 05 04", Sheet(records, 0x05, 0x04), 1400},
+    });
+}
+
+// --- record back link (.rbf) ---------------------------------------------------
+
+TEST(RecordBackLink, FollowsTheChainAndItsBackReference) {
+    // First record at 16, its successor at 64 refers back to 16.
+    Bytes linked = Build(80, {{0, LE32(17)}, {16, LE32(65)}, {68, LE32(17)}});
+    Bytes wrongBack = Build(80, {{0, LE32(17)}, {16, LE32(65)}, {68, LE32(18)}});
+    // First record at 16 ends its chain; the record after its 6 data bytes, at 32, is verified.
+    Bytes following = Build(64, {{0, LE32(17)}, {16, LE32(0)}, {24, {6, 0}}, {32, LE32(49)}, {52, LE32(33)}});
+    Bytes followingBackToFirst =
+        Build(64, {{0, LE32(17)}, {16, LE32(0)}, {24, {6, 0}}, {32, LE32(49)}, {52, LE32(17)}});
+    // No reference at 0: a 4-byte block at 10 comes first, the reference follows at 14.
+    Bytes leadBlock = Build(96, {{8, {4, 0}}, {14, LE32(33)}, {32, LE32(81)}, {84, LE32(33)}});
+    Bytes negativeLead = Build(96, {{8, {0xFC, 0xFF}}, {14, LE32(33)}, {32, LE32(81)}, {84, LE32(33)}});
+    Bytes mostNegativeLead = Build(96, {{8, {0x00, 0x80}}, {14, LE32(33)}, {32, LE32(81)}, {84, LE32(33)}});
+    Bytes backZero = Build(80, {{0, LE32(17)}, {16, LE32(65)}, {68, LE32(0)}});
+    Bytes hugeNext = Build(80, {{0, LE32(17)}, {16, LE32(0xFFFFFFFF)}});
+    Bytes backCutShort = Build(70, {{0, LE32(17)}, {16, LE32(65)}, {68, {17, 0}}});
+    ExpectAll({
+        {"linked pair", linked, 1210, "data.rbf"},
+        {"extension in lower case is upper-cased", linked, 1210, "DATA.Rbf"},
+        {"same bytes under another name", linked, kNone, "data.dat"},
+        {"back reference to 17", wrongBack, kNone, "data.rbf"},
+        {"record following an ended chain", following, 1210, "data.rbf"},
+        {"back reference to the first record instead", followingBackToFirst, kNone, "data.rbf"},
+        {"reference after the lead block", leadBlock, 1210, "data.rbf"},
+        {"negative lead length taken by magnitude", negativeLead, 1210, "data.rbf"},
+        {"lead length -32768 points before the file", mostNegativeLead, kNone, "data.rbf"},
+        {"back reference 0", backZero, kNone, "data.rbf"},
+        {"next reference at the top of the range", hugeNext, kNone, "data.rbf"},
+        {"back reference cut short", backCutShort, kNone, "data.rbf"},
+        {"file of three bytes", Bytes{17, 0, 0}, kNone, "data.rbf"},
+    });
+}
+
+// --- slot sentinel (.rbf) ------------------------------------------------------
+
+Bytes Slotted(size_t size, size_t at) { return Build(size, {{at, {0xFF, 0xFF, 0xFF, 0x7F}}}); }
+
+TEST(SlotSentinel, FindsTheSentinelAtASlotStartInWholeBlocks) {
+    ExpectAll({
+        {"slot at 24", Slotted(1024, 24), 1213, "x.rbf"},
+        {"slot at 492, the last", Slotted(512, 492), 1213, "x.rbf"},
+        {"offset 20 is no slot start", Slotted(1024, 20), kNone, "x.rbf"},
+        {"offset 504 is past the last slot", Slotted(1024, 504), kNone, "x.rbf"},
+        {"1000 bytes are not whole blocks", Slotted(1000, 24), kNone, "x.rbf"},
+        {"another extension", Slotted(1024, 24), kNone, "x.rbx"},
+        {"no sentinel", Build(1024, {}), kNone, "x.rbf"},
+        {"empty file", Bytes{}, kNone, "x.rbf"},
+    });
+}
+
+}  // namespace
