@@ -5,6 +5,7 @@
 // change of order shows as a different deciding entry.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
