@@ -422,6 +422,14 @@ constexpr uint16_t CheckerOf(const Entry &e) {
     return uint16_t(e.bytes[e.size - 2] | (e.bytes[e.size - 1] << 8));
 }
 
+// Whether the dispatch has a checker for id. Compares IDs rather than the
+// pointer FindChecker returns, which sanitizer builds cannot fold at compile time.
+constexpr bool Dispatched(uint16_t id) {
+    for (const CheckerRow &row : kCheckerRows)
+        if (row.id == id) return true;
+    return false;
+}
+
 // The CHECK instructions name exactly the checkers of the dispatch, each once.
 constexpr bool ChecksMatchDispatch() {
     size_t checks = 0;
@@ -429,7 +437,7 @@ constexpr bool ChecksMatchDispatch() {
         uint16_t id = CheckerOf(e);
         if (id == 0) continue;
         ++checks;
-        if (FindChecker(id) == nullptr) return false;
+        if (!Dispatched(id)) return false;
         size_t uses = 0;
         for (const Entry &other : kEntries) uses += CheckerOf(other) == id;
         if (uses != 1) return false;
