@@ -18,6 +18,7 @@ need zip zip
 need compress ncompress
 need ffmpeg ffmpeg
 need pandoc pandoc
+need abc2midi abcmidi
 
 IM=convert-im6.q16
 mkdir -p images documents archives media
@@ -60,3 +61,6 @@ ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=0.05" -ar 800
        -c:a pcm_u8 -fflags +bitexact -map_metadata -1 media/tone.wav
 ffmpeg -loglevel error -y -f lavfi -i "testsrc=size=16x16:rate=10:duration=0.1" \
        -c:v mjpeg -fflags +bitexact -map_metadata -1 media/clip.avi
+printf 'X:1\nT:Scale\nM:4/4\nL:1/4\nK:C\nCDEF|GABc|\n' > media/scale.abc
+abc2midi media/scale.abc -o media/scale.mid >/dev/null
+rm media/scale.abc
