@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the common-format fixtures from real Debian programs, small enough to
-# commit. Every file here is decided by a byte signature of the table; the
+# commit. Every file here is decided by a table entry that tests bytes (or,
+# for the .tga and .wbm files, the extension) and answers an ID; the
 # bzip2 and xz files are formats the table does not know, kept to show that
 # nothing claims them. Run from anywhere; writes next to this script.
 set -eu
