@@ -1,4 +1,91 @@
-// Placeholder: answers "not this format" until the checker is written.
+// Headerless Group 3 fax: a T.4 one-dimensional bit stream stored with the
+// bits of each byte least significant first. A blank coding line opens with
+// EOL (000000000001), the white make-up code for 1728 pels (010011011) and
+// the first three bits (001) of what follows; two of those in the first block
+// of the file identify it.
+#include "checkers/graphics/fax_bits.h"
+
 #include "checkers/checkers.h"
 
-uint16_t FICheckFaxBitStream(FIReader *) { return 0; }
+namespace {
+
+constexpr uint16_t kFaxBitStream = 1505;
+constexpr uint16_t kFaxBlockSize = 2048;
+
+// EOL, make-up 1728 and "001", most significant bit first, in the top 24 bits
+// of a 32-bit window; the low byte is don't-care.
+constexpr uint32_t kLineStartMask = 0xFFFFFF00u;
+constexpr uint32_t kLineStartPattern = 0x0014D900u;
+constexpr uint16_t kLineStartBits = 24;
+
+constexpr int kWindowBytes = 4;
+
+uint8_t ReverseBits(uint8_t v) {
+    uint8_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        r = static_cast<uint8_t>((r << 1) | (v & 1));
+        v = static_cast<uint8_t>(v >> 1);
+    }
+    return r;
+}
+
+// The four bytes from the cursor's byte, big-endian, with bytes past the data as 0.
+uint32_t LoadWindow(const uint8_t *block, uint16_t first, uint16_t remaining) {
+    uint32_t window = 0;
+    for (int i = 0; i < kWindowBytes; ++i) {
+        uint32_t b = i < remaining ? block[first + i] : 0;
+        window = (window << 8) | b;
+    }
+    return window;
+}
+
+}  // namespace
+
+void FIBuildBitReversalTable(uint8_t table[kBitReversalTableSize]) {
+    for (uint16_t v = 0; v < kBitReversalTableSize; ++v) table[v] = ReverseBits(static_cast<uint8_t>(v));
+}
+
+void FITranslateBytes(uint8_t *block, uint16_t count, const uint8_t table[kBitReversalTableSize]) {
+    for (uint16_t i = 0; i < count; ++i) block[i] = table[block[i]];
+}
+
+int FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
+                     uint32_t pattern, uint16_t skipBits) {
+    if (remaining == 0) return 0;
+    uint32_t window = LoadWindow(block, cursor->byte, remaining) << cursor->bit;
+    while ((window & mask) != pattern) {
+        window <<= 1;
+        if (++cursor->bit < 8) continue;
+        // The window has moved on by a whole byte: feed it the byte that now
+        // ends it, if the data reaches that far.
+        ++cursor->byte;
+        cursor->bit = 0;
+        if (remaining > kWindowBytes) window |= block[cursor->byte + kWindowBytes - 1];
+        if (--remaining == 0) return 0;
+    }
+    uint32_t bits = uint32_t{cursor->bit} + skipBits;
+    cursor->byte = static_cast<uint16_t>(cursor->byte + bits / 8);
+    cursor->bit = static_cast<uint8_t>(bits % 8);
+    return 1;
+}
+
+int FIHasTwoFaxLines(uint8_t *block, uint16_t count) {
+    uint8_t table[kBitReversalTableSize];
+    FIBuildBitReversalTable(table);
+    FITranslateBytes(block, count, table);
+
+    FIBitCursor cursor{0, 0};
+    if (!FIFindBitPattern(&cursor, block, count, kLineStartMask, kLineStartPattern, kLineStartBits)) return 0;
+    // A match lies wholly inside the data, so the cursor cannot pass count.
+    uint16_t rest = static_cast<uint16_t>(count - cursor.byte);
+    return FIFindBitPattern(&cursor, block, rest, kLineStartMask, kLineStartPattern, kLineStartBits) ? 1 : 0;
+}
+
+uint16_t FICheckFaxBitStream(FIReader *reader) {
+    IOObject *io = reader->io;
+    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return 0;
+    uint16_t count = 0;
+    if (FIRawRead(io, FIScratch, kFaxBlockSize, &count) != 0) return 0;
+    if (count > kFaxBlockSize) return 0;
+    return count != 0 && FIHasTwoFaxLines(FIScratch, count) ? kFaxBitStream : 0;
+}

@@ -1,0 +1,29 @@
+// Bit-level helpers of the raw fax checker: turning a least-significant-first
+// bit stream into a most-significant-first one, and searching it for a
+// pattern at any bit alignment.
+#pragma once
+
+#include <cstdint>
+
+// A position in a block: a byte and a bit within it, bit 0 being the most
+// significant one.
+struct FIBitCursor {
+    uint16_t byte;
+    uint8_t bit;
+};
+
+inline constexpr uint16_t kBitReversalTableSize = 256;
+
+void FIBuildBitReversalTable(uint8_t table[kBitReversalTableSize]);
+void FITranslateBytes(uint8_t *block, uint16_t count, const uint8_t table[kBitReversalTableSize]);
+
+// Searches forward from the cursor for 32 bits that, ANDed with mask, equal
+// pattern. `remaining` is the number of data bytes from the cursor's byte on;
+// bits past the data read as 0. On success the cursor moves `skipBits` past
+// the start of the match and the result is non-zero.
+int FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
+                     uint32_t pattern, uint16_t skipBits);
+
+// 1 when the blank-line opening occurs twice in the first count bytes of the
+// block (bit-reversing those bytes in place), else 0.
+int FIHasTwoFaxLines(uint8_t *block, uint16_t count);
