@@ -12,6 +12,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <iterator>
 
 #include "checkers/checkers.h"
 #include "io/primitives.h"
@@ -34,6 +35,9 @@ constexpr int16_t kLongRunScore = 2;  // D7 and DC runs, a complete E9 group
 constexpr int16_t kRunOverflowPenalty = 2;
 constexpr uint16_t kMinRunBytes = 7;  // read after a D7 or DC code, its closing byte included
 constexpr uint16_t kE2SearchLimit = 16;
+constexpr uint16_t kE2Body = 6;      // fixed part of an E2 opening
+constexpr uint32_t kE2Counted = 3;   // the closing pair of an E2 opening
+constexpr uint16_t kD1CloseBody = 2;  // between the FF that closes a D1 group and its D1
 constexpr uint8_t kAllOnes = 0xFF;
 
 // Bits that remember the opening code of a pair until its closing code.
@@ -160,6 +164,8 @@ constexpr uint32_t kE9GroupLength = 8;
 constexpr uint16_t kC4EscapeFrom = 0x80;
 constexpr uint16_t kC4EscapeBody = 3;
 constexpr uint16_t kC3LowSelector = 4;  // a first body byte below this scores more
+constexpr uint16_t kDaLowSelector = 4;  // a DA group scores when its second body byte is below this
+constexpr uint32_t kCodeAndClose = 2;   // a fixed group counts its code byte and closing byte too
 constexpr int16_t kC3LowBonus = 2;
 
 // Bytes after a DC run that confirm it.
@@ -206,7 +212,7 @@ bool HandleFixed(Scan &s, uint8_t code, const CodeRule &rule) {
     uint16_t lead[2] = {0, 0};
     uint16_t examined = rule.body < 2 ? rule.body : 2;
     if (!ReadBody(s, lead, examined) || !s.Skip(uint16_t(rule.body - examined)) || !s.Closes(code)) return false;
-    bool earned = rule.bonus == Bonus::Always || (rule.bonus == Bonus::SecondBodyBelowFour && lead[1] < 4) ||
+    bool earned = rule.bonus == Bonus::Always || (rule.bonus == Bonus::SecondBodyBelowFour && lead[1] < kDaLowSelector) ||
                   (rule.bonus == Bonus::BodyDiffersFromCode && lead[0] != code);
     int16_t points = earned ? 1 : 0;
     if (rule.dialect == Dialect::FirstOnly) {
@@ -216,7 +222,7 @@ bool HandleFixed(Scan &s, uint8_t code, const CodeRule &rule) {
     } else {
         s.Second(points);
     }
-    s.Count(rule.body + 2u);
+    s.Count(rule.body + kCodeAndClose);
     return true;
 }
 
@@ -360,7 +366,7 @@ bool HandleD2(Scan &s) {
     }
     s.open |= kOpenD2;
     uint16_t body[5];
-    return ReadBody(s, body, 5) && body[2] == kAllOnes;
+    return ReadBody(s, body, std::size(body)) && body[2] == kAllOnes;
 }
 
 bool HandleF2(Scan &s) {
@@ -372,24 +378,24 @@ bool HandleF2(Scan &s) {
     }
     s.open |= kOpenF2;
     uint16_t body[4];
-    return ReadBody(s, body, 4) && body[3] == 0x00;
+    return ReadBody(s, body, std::size(body)) && body[3] == 0x00;
 }
 
-// Searches for the FF that ends the E2 opening's variable part. Returns
-// false when the search ends the scan instead.
-bool FindE2Terminator(Scan &s, bool *ok) {
+enum class Search { Found, EndsScan, Rejected };
+
+// Searches for the FF that ends the variable part of an E2 opening. A search
+// that finds none within its first bytes, or runs into the count limit,
+// ends the scan instead.
+Search FindE2Terminator(Scan &s) {
     for (uint16_t searched = 1;; ++searched) {
         uint16_t c = s.Get();
-        if (c == kEndOfData) {
-            *ok = false;
-            return false;
-        }
+        if (c == kEndOfData) return Search::Rejected;
         if (s.count >= kScanLimit || searched >= kE2SearchLimit) {
             s.EndScan();
-            return false;
+            return Search::EndsScan;
         }
         s.Count(1);
-        if (c == kAllOnes) return true;
+        if (c == kAllOnes) return Search::Found;
     }
 }
 
@@ -404,16 +410,16 @@ bool HandleE2(Scan &s) {
         s.Second(kPairScore);
         return true;
     }
-    if (!s.Skip(6)) return false;
+    if (!s.Skip(kE2Body)) return false;
     uint16_t c = s.Get();
     if (c == kEndOfData) return false;
     if (c != kAllOnes) {
-        bool ok = true;
-        if (!FindE2Terminator(s, &ok)) return ok;
+        Search found = FindE2Terminator(s);
+        if (found != Search::Found) return found == Search::EndsScan;
     }
     uint16_t x[2];
     if (!ReadBody(s, x, 2) || x[1] < x[0]) return false;
-    s.Count(3);
+    s.Count(kE2Counted);
     return true;
 }
 
@@ -425,7 +431,7 @@ bool HandleD1(Scan &s) {
     }
     s.open |= kOpenD1;
     uint16_t body[6];
-    if (!ReadBody(s, body, 6) || body[2] != kAllOnes || body[3] != kAllOnes) return false;
+    if (!ReadBody(s, body, std::size(body)) || body[2] != kAllOnes || body[3] != kAllOnes) return false;
     if (body[4] != kAllOnes) return true;  // the group stays open until an FF code
     if (s.Get() == kEndOfData || !s.Closes(0xD1)) return false;
     s.open &= uint8_t(~kOpenD1);
@@ -440,7 +446,7 @@ bool HandleFF(Scan &s) {
         return true;
     }
     s.open &= uint8_t(~kOpenD1);
-    if (!s.Skip(2) || !s.Closes(0xD1)) return false;
+    if (!s.Skip(kD1CloseBody) || !s.Closes(0xD1)) return false;
     s.First(kPairScore);
     return true;
 }
