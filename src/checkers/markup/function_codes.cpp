@@ -257,7 +257,7 @@ uint16_t ReadCountedRun(Scan &s, uint8_t code) {
     for (;;) {
         uint16_t c = s.Get();
         if (c == kEndOfData) return 0;
-        if (read < kCountCeiling) ++read;
+        ++read;  // the count limit ends a run long before this could wrap
         if (read > 1) {
             s.Count(1);
             if (s.PastLimit()) {
