@@ -7,6 +7,7 @@
 // whose exact answer (0 included) the table may hide behind a later entry.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <initializer_list>
 #include <set>
 #include <string>
