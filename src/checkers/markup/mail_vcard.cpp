@@ -1,5 +1,115 @@
-// Placeholder: answers "not this format" until the checker is written.
+// Mail messages and vCards, recognised by their first lines.
+//
+// A mail message is strict about its lines: printable ASCII ended by CR LF,
+// as the message formats require on the wire. Among the first lines two must
+// be "To:" or "From:" headers. A vCard announces itself on its first line.
 #include "checkers/checkers.h"
 
-uint16_t FICheckMailHeaders(FIReader *) { return 0; }
-uint16_t FICheckVCard(FIReader *) { return 0; }
+namespace {
+
+constexpr uint16_t kMail = 1132;
+constexpr uint16_t kVCard = 1141;
+
+constexpr uint16_t kMailLineLimit = 15;      // header lines looked at
+constexpr uint16_t kMailColumnLimit = 1000;  // a longer line is cut and goes on as the next one
+constexpr uint16_t kHitsNeeded = 2;
+
+// Blanks around the colon of BEGIN:VCARD. Real cards have none or a few; a
+// bound keeps a file of "BEGIN" and endless blanks from being read whole.
+constexpr uint16_t kMaxBlankRun = 1000;
+
+constexpr uint16_t kCR = 0x0D;
+constexpr uint16_t kLF = 0x0A;
+constexpr uint16_t kFirstPrintable = 0x20;
+constexpr uint16_t kLastPrintable = 0x7F;  // DEL counts as printable, TAB does not
+
+bool IsPrintable(uint16_t c) { return c >= kFirstPrintable && c <= kLastPrintable; }
+
+// `upper` is an ASCII capital; end of data and every other byte fail.
+bool IsLetter(uint16_t c, char upper) { return c == uint16_t(upper) || c == uint16_t(upper - 'A' + 'a'); }
+
+// Takes the bytes after a line's first byte while they continue `rest`, the
+// byte that breaks the match included. Returns the bytes taken on the line
+// and sets `matched` when the whole keyword was there.
+uint16_t TakeKeyword(FIReader *reader, const char *rest, bool *matched) {
+    uint16_t taken = 1;
+    for (; *rest != '\0'; ++rest) {
+        uint16_t c = FIGetByte(reader);
+        ++taken;
+        if (*rest == ':' ? c != ':' : !IsLetter(c, *rest)) {
+            *matched = false;
+            return taken;
+        }
+    }
+    *matched = true;
+    return taken;
+}
+
+// The first byte of a line decides whether a header keyword may follow.
+// Returns the column after the keyword test; counts a "To:" or "From:".
+uint16_t TestLineKeyword(FIReader *reader, uint16_t first, uint16_t *hits) {
+    bool matched = false;
+    uint16_t column = 1;
+    if (IsLetter(first, 'T')) {
+        column = TakeKeyword(reader, "O:", &matched);
+    } else if (IsLetter(first, 'F')) {
+        column = TakeKeyword(reader, "ROM:", &matched);
+    }
+    if (matched) ++*hits;
+    return column;
+}
+
+enum class LineEnd { Finished, Rejected };
+
+// One header line: printable bytes up to CR LF, or a cut at the column limit.
+LineEnd ReadMailLine(FIReader *reader, uint16_t *hits) {
+    uint16_t column = 0;
+    for (;;) {
+        uint16_t c = FIGetByte(reader);
+        if (!IsPrintable(c)) {
+            if (c != kCR || FIGetByte(reader) != kLF || column == 0) return LineEnd::Rejected;
+            return LineEnd::Finished;
+        }
+        column = column == 0 ? TestLineKeyword(reader, c, hits) : uint16_t(column + 1);
+        if (column >= kMailColumnLimit) return LineEnd::Finished;
+    }
+}
+
+bool TakeWord(FIReader *reader, const char *upper) {
+    for (; *upper != '\0'; ++upper) {
+        if (!IsLetter(FIGetByte(reader), *upper)) return false;
+    }
+    return true;
+}
+
+// Returns the first byte that is not a blank; end of data stops it too, and
+// a run of blanks too long for a start line reads as end of data.
+uint16_t SkipBlanks(FIReader *reader) {
+    uint16_t c = FIGetByte(reader);
+    for (uint16_t blanks = 0; c == ' ' || c == '\t'; ++blanks) {
+        if (blanks == kMaxBlankRun) return kEndOfData;
+        c = FIGetByte(reader);
+    }
+    return c;
+}
+
+}  // namespace
+
+uint16_t FICheckMailHeaders(FIReader *reader) {
+    if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return 0;
+    uint16_t hits = 0;
+    for (uint16_t lines = 0; lines < kMailLineLimit; ++lines) {
+        if (hits >= kHitsNeeded) return kMail;
+        if (ReadMailLine(reader, &hits) == LineEnd::Rejected) return 0;
+    }
+    return hits >= kHitsNeeded ? kMail : 0;
+}
+
+uint16_t FICheckVCard(FIReader *reader) {
+    if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return 0;
+    if (!TakeWord(reader, "BEGIN")) return 0;
+    if (SkipBlanks(reader) != ':') return 0;
+    if (!IsLetter(SkipBlanks(reader), 'V')) return 0;
+    if (!TakeWord(reader, "CARD")) return 0;
+    return kVCard;
+}
