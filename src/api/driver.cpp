@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fi/fi.h"
+#include "io/head_cache.h"
 #include "io/reader.h"
 #include "signature/bytecode.h"
 #include "signature/interpreter.h"
@@ -55,19 +56,10 @@ bool TextFallbackWanted() {
     return (value & kTextFallbackBit) != 0;
 }
 
-// The file's first window, kept aside so that entries can be tested against
-// it before they are run, whatever later entries do to the reader.
-struct FileHead {
-    uint8_t bytes[kReaderWindowSize];
-    uint32_t length = 0;
-};
-
-void ReadFileHead(FIReader *reader, FileHead &head) {
-    head.length = 0;
-    if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0 || FIGetByte(reader) == kEndOfData) return;
-    if (reader->windowPos != 0 || reader->windowLen > kReaderWindowSize) return;
-    head.length = reader->windowLen;
-    std::memcpy(head.bytes, reader->window, head.length);
+// Brings the file's first window into the head cache, so that entries can be
+// tested against it before they are run.
+void ReadFileHead(FIReader *reader) {
+    if (FIReaderSeek(reader, 0, IOSEEK_SET) == 0) FIGetByte(reader);
 }
 
 bool PassesHeadTest(const FIHeadByte &test, uint8_t c) {
@@ -83,7 +75,7 @@ bool PassesHeadTest(const FIHeadByte &test, uint8_t c) {
 // Where running the entry would have left the reader when it fails on its
 // leading byte tests: just after the first byte that fails. 0 when the
 // entry must be run: its tests pass, or the head is too short to tell.
-uint32_t FailingPosition(const FIEntryHead &entry, const FileHead &file) {
+uint32_t FailingPosition(const FIEntryHead &entry, const FIHeadCache &file) {
     for (uint32_t i = 0; i < entry.tested; ++i) {
         uint32_t at = entry.offset + i;
         if (at < entry.offset || at >= file.length) return 0;
@@ -115,8 +107,9 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     }
     TakeExtension(facts.name, facts.extension);
 
-    FileHead head;
-    ReadFileHead(reader, head);
+    FIHeadCache head;
+    FIHeadCacheScope headScope(head, io);
+    ReadFileHead(reader);
     // An entry passed over leaves the reader where its failure would have;
     // the seek is made only if a later entry reads from wherever it stands.
     // A fresh reader stands at 0, and the head was read from there.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "io/head_cache.h"
+
 thread_local uint8_t FIScratch[kScratchSize];
 
 namespace {
@@ -40,13 +42,25 @@ extern "C" IOObject *FIReaderFree(FIReader *reader) {
     return io;
 }
 
+namespace {
+
+// The window's bytes from the file's head, held by the identification; the
+// host is left just after them, as a read of its own would leave it.
+bool FillFromHead(FIReader *r, uint32_t *got) {
+    if (!FIHeadCacheRead(r->io, r->windowPos, r->window, kReaderWindowSize, got)) return false;
+    return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(r->windowPos + *got)) == 0;
+}
+
+}  // namespace
+
 extern "C" uint16_t FIReaderFill(FIReader *r) {
     r->windowPos += r->windowLen;
     uint32_t got = 0;
     // A host that cannot be put at the window's start would hand over bytes
     // from somewhere else; that counts as end of data, not as content.
-    if (!PositionHostAtWindow(r) || r->io->Read(r->io, r->window, kReaderWindowSize, &got) != 0 ||
-        got > kReaderWindowSize) {
+    if (!FillFromHead(r, &got) &&
+        (!PositionHostAtWindow(r) || r->io->Read(r->io, r->window, kReaderWindowSize, &got) != 0 ||
+         got > kReaderWindowSize)) {
         got = 0;
     }
     r->windowLen = got;
@@ -84,7 +98,22 @@ int16_t FIReaderSeek(FIReader *r, uint32_t offset, uint16_t mode) {
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(target)) == 0 ? 0 : -1;
 }
 
+namespace {
+
+// The bytes from the file's head when the identification holds them; the
+// host is moved on past them as its own read would have moved it.
+bool RawReadFromHead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
+    uint32_t pos = 0, count = 0;
+    if (io->Tell(io, &pos) != 0 || !FIHeadCacheRead(io, pos, buffer, size, &count)) return false;
+    if (io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos + count)) != 0) return false;
+    *got = static_cast<uint16_t>(count);
+    return true;
+}
+
+}  // namespace
+
 int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
+    if (RawReadFromHead(io, buffer, size, got)) return 0;
     uint32_t count = 0;
     IOERR err = io->Read(io, buffer, size, &count);
     if (err != 0 || count > size) count = 0;

@@ -1,0 +1,44 @@
+#include "io/head_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+thread_local FIHeadCache *tActive = nullptr;
+
+constexpr uint32_t kHeadSize = kScratchSize;
+
+// Reads from the host whatever part of [0, want) the cache lacks. False on a
+// host failure, which leaves the cache as it was.
+bool Extend(FIHeadCache &cache, uint32_t want) {
+    if (cache.wholeFile || cache.length >= want) return true;
+    IOObject *io = cache.io;
+    if (io->Seek(io, IOSEEK_SET, static_cast<int32_t>(cache.length)) != 0) return false;
+    uint32_t asked = want - cache.length, got = 0;
+    if (io->Read(io, cache.bytes + cache.length, asked, &got) != 0 || got > asked) return false;
+    cache.length += got;
+    cache.wholeFile = got < asked;
+    return true;
+}
+
+}  // namespace
+
+FIHeadCacheScope::FIHeadCacheScope(FIHeadCache &cache, IOObject *io) : previous_(tActive) {
+    cache.io = io;
+    cache.length = 0;
+    cache.wholeFile = false;
+    tActive = &cache;
+}
+
+FIHeadCacheScope::~FIHeadCacheScope() { tActive = previous_; }
+
+bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
+    FIHeadCache *cache = tActive;
+    if (cache == nullptr || cache->io != io || pos > kHeadSize || size > kHeadSize - pos) return false;
+    if (!Extend(*cache, pos + size)) return false;
+    uint32_t n = pos < cache->length ? std::min(size, cache->length - pos) : 0;
+    std::memcpy(buffer, cache->bytes + pos, n);
+    *got = n;
+    return true;
+}
