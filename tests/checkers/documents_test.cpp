@@ -314,6 +314,7 @@ TEST(LayoutTrailer, Cases) {
         {"20225 bytes: the same sample", LayoutAt(15232, 20225), 1020, 15235},
         {"20224 bytes: section one record too early", LayoutAt(15104, 20224), kNone},
         {"no layout section", Text(Prose(256)), kNone},
+        {"an escape header before the text: the layout comes first", Layout("\x1B[1$K" + Prose(95), 14, 1), 1020},
     });
 }
 
@@ -354,6 +355,8 @@ TEST(LengthChain, Cases) {
         {"positions wrap at 65536", WrappingChain(), 1018},
         {"a trailer that differs", Chain({16, 16, 16, 16}).BE16(46, 17), kNone},
         {"three blocks only", Chain({16, 16, 16}), kNone},
+        {"line-break triples inside: the census comes first", Chain({16, 16, 16, 16}).Put(2, Repeat(kBreak, 3)), 1022,
+         11},
     });
 }
 

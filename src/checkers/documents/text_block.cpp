@@ -71,7 +71,8 @@ bool ReadBlockHeader(FIReader *r, BlockHeader *h) {
     if (!SeekTo(r, kZeroPairOffset)) return false;
     if (FIGetByte(r) != 0 || FIGetByte(r) != 0) return false;
 
-    uint16_t cleanByte = ByteAt(r, kCleanByteOffset);
+    if (!SeekTo(r, kCleanByteOffset)) return false;
+    uint16_t cleanByte = FIGetByte(r);
     if (!SeekTo(r, kSelectorOffset)) return false;
     h->selector = FIGetByte(r);
     h->lettered = letterFlag != 0 || IsUpperLetter(letter);
