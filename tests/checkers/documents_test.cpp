@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "checkers/checkers.h"
 #include "fi/fi.h"
+#include "io/reader.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
@@ -484,6 +486,47 @@ TEST(WordProHeader, Cases) {
         {"exactly 48 bytes", WordPro(0, 0, 48), 1145, 16},
         {"a non-zero byte at 15 fails the entry", WordPro(0x0D, 0xFB).Put(15, {1}), kNone},
     });
+}
+
+// ---------------------------------------------------------------- reading bounds
+
+// Each checker over a large file made to keep it reading as long as it can:
+// what it takes from the host stays within its own few windows.
+TEST(DocumentCheckers, ReadWithinTheirBoundsOfALargeFile) {
+    constexpr size_t kLarge = 1 << 20;
+    const struct {
+        const char *what;
+        uint16_t (*check)(FIReader *);
+        std::vector<uint8_t> bytes;
+        uint16_t answer;
+        uint64_t maxRead;
+    } cases[] = {
+        {"block header pointing far", FICheckTextBlockHeader, WideBlockHeader(1000).Resize(kLarge), 1039,
+         2 * kReaderWindowSize},
+        {"directory of 256 entries", FICheckTextDirectory, Doc(kLarge).LE16(0, 256), 0, 3 * kReaderWindowSize},
+        {"census of listed codes", FICheckCodeCensus, Doc(kLarge).Put(0, Repeat(kCodeAL, kLarge / 3)), 1033,
+         8 * kReaderWindowSize},
+        {"high-bit text", FICheckHighBitText, Text(Repeat(kGoodLine, kLarge / 7)), 1003, kReaderWindowSize},
+        {"layout padding everywhere", FICheckLayoutTrailer, Doc(kLarge, 0x1A), 0, 6 * kReaderWindowSize},
+        {"length chain", FICheckLengthChain, Chain({2000, 20, 20, 10}).Resize(kLarge), 1018, 2 * kReaderWindowSize},
+        {"checksum range wrapping through 64 KiB", FICheckWordChecksum, Checksummed(0, 4, kLarge).LE16(6, 100), 0,
+         34 * kReaderWindowSize},
+        {"checksum range of odd length", FICheckWordChecksum, Checksummed(0, 4, kLarge).LE16(4, 5), 0,
+         kReaderWindowSize},
+        {"page numbers far apart", FICheckPageMarkers,
+         WithPageMarks(Pages({5, 0, 0, 0, 0}, {1, 300, 600}), {1, 300, 600}).Resize(kLarge), 1025,
+         3 * kReaderWindowSize},
+        {"pipe window", FICheckPipeSequence120, Pipe120("|N@").Resize(kLarge, '|'), 0, kReaderWindowSize},
+        {"word-pro header", FICheckWordProHeader, WordPro(0, 0, kLarge), 1108, kReaderWindowSize},
+    };
+    for (const auto &c : cases) {
+        fitest::CountingObject obj(c.bytes);
+        FIReader *r = FIReaderCreate(&obj.io);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(c.check(r), c.answer) << c.what;
+        FIReaderFree(r);
+        EXPECT_LE(obj.bytesRead, c.maxRead) << c.what;
+    }
 }
 
 }  // namespace
