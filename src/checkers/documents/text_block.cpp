@@ -22,7 +22,9 @@ constexpr uint16_t kSmallCountMax = 9;
 constexpr uint32_t kLetterOffset = 467;      // followed by four bytes that must be 0 when clean
 constexpr int kCleanZeroCount = 4;
 constexpr uint32_t kZeroPairOffset = 499;
-constexpr uint32_t kCleanByteOffset = 508;
+constexpr uint32_t kCleanByteOffset = 508;  // 0 and 0xFF mark a header that is not clean
+constexpr uint16_t kCleanByteMin = 1;
+constexpr uint16_t kCleanByteMax = 254;
 constexpr uint32_t kSelectorOffset = 511;
 constexpr uint32_t kBlockNumberOffset = 512;
 constexpr uint16_t kSelectorByteBlock = 0;  // block number is one byte
@@ -76,7 +78,7 @@ bool ReadBlockHeader(FIReader *r, BlockHeader *h) {
     if (!SeekTo(r, kSelectorOffset)) return false;
     h->selector = FIGetByte(r);
     h->lettered = letterFlag != 0 || IsUpperLetter(letter);
-    h->clean = zeros && cleanByte >= 1 && cleanByte <= 254;
+    h->clean = zeros && cleanByte >= kCleanByteMin && cleanByte <= kCleanByteMax;
     return true;
 }
 
