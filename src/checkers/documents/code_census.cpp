@@ -1,4 +1,108 @@
-// Placeholder: answers "not this format" until the checker is written.
-#include "checkers/checkers.h"
+// Three headerless document formats told apart by the control-code patterns
+// embedded in their text: line-break triples (1022), plus-prefixed codes
+// (1034), and two-letter codes after 0xAE (1033). The first 4096 bytes are
+// counted once and the dominant kind wins.
+#include <cstdint>
 
-uint16_t FICheckCodeCensus(FIReader *) { return 0; }
+#include "checkers/checkers.h"
+#include "checkers/documents/positioned.h"
+#include "io/primitives.h"
+
+namespace {
+
+constexpr uint16_t kIdLineBreaks = 1022;
+constexpr uint16_t kIdLetterCodes = 1033;
+constexpr uint16_t kIdPlusCodes = 1034;
+
+constexpr int16_t kExamineLimit = 4096;
+constexpr uint16_t kPlus = 0x2B;
+constexpr uint16_t kLeadingPlusBonus = 30;
+constexpr uint16_t kCodeIntroducer = 0xAE;
+constexpr int32_t kStepBackOverCode = -2;
+
+constexpr uint16_t kPlusMin = 31;    // plusScore must be above this
+constexpr uint16_t kBreakMin = 2;    // breakScore must be above this
+constexpr uint16_t kLetterMin = 2;   // letterScore must be above this
+
+constexpr uint16_t Pair(const char (&s)[3]) { return uint16_t((uint8_t(s[0]) << 8) | uint8_t(s[1])); }
+
+// The two-letter codes that follow 0xAE, as big-endian pairs.
+constexpr uint16_t kLetterCodes[] = {
+    Pair("AL"), Pair("BB"), Pair("BT"), Pair("CO"), Pair("CT"), Pair("DA"), Pair("EC"), Pair("EL"), Pair("FC"),
+    Pair("FD"), Pair("FL"), Pair("FM"), Pair("FN"), Pair("FR"), Pair("FS"), Pair("IP"), Pair("JU"), Pair("LB"),
+    Pair("LD"), Pair("LL"), Pair("LM"), Pair("LS"), Pair("MD"), Pair("NB"), Pair("NJ"), Pair("NS"), Pair("OF"),
+    Pair("PA"), Pair("PG"), Pair("PL"), Pair("PN"), Pair("PS"), Pair("PT"), Pair("RF"), Pair("RH"), Pair("RM"),
+    Pair("RT"), Pair("SF"), Pair("SN"), Pair("SP"), Pair("SS"), Pair("TM"), Pair("TP"), Pair("TR"), Pair("TS"),
+    Pair("US"), Pair("NF"), Pair("DF"), Pair("UL"),
+};
+static_assert(sizeof kLetterCodes / sizeof kLetterCodes[0] == 49, "the code list holds 49 codes");
+
+bool IsLetterCode(int32_t pair) {
+    for (uint16_t code : kLetterCodes) {
+        if (code == pair) return true;
+    }
+    return false;
+}
+
+struct Census {
+    uint16_t breaks = 0;
+    uint16_t plus = 0;
+    uint16_t letters = 0;
+    bool leadsNonZero = false;
+};
+
+// The line-break triples: 0A 0B 52, 0E 0D 0A and 0D 0A 0F.
+bool IsBreakTriple(uint16_t before, uint16_t prev, uint16_t cur) {
+    return (before == 0x0A && prev == 0x0B && cur == 0x52) || (before == 0x0E && prev == 0x0D && cur == 0x0A) ||
+           (before == 0x0D && prev == 0x0A && cur == 0x0F);
+}
+
+bool IsPlusCode(uint16_t prev, uint16_t cur) { return prev == kPlus && (cur == 0xD1 || cur == 0xD2 || cur == 0xD4); }
+
+// After 0xAE: a listed code is consumed and scored; any other pair is put
+// back so that its bytes are examined in turn. False when the scan must stop.
+bool TakeLetterCode(FIReader *r, Census *census) {
+    int32_t pair = FIReadBE16(r);
+    if (pair < 0) return false;
+    if (IsLetterCode(pair)) {
+        ++census->letters;
+        return true;
+    }
+    return fidoc::SeekBy(r, kStepBackOverCode);
+}
+
+void Count(FIReader *r, Census *census) {
+    uint16_t current = FIGetByte(r);
+    uint16_t previous = 0, beforePrevious = 0;
+    int16_t remaining = current == kEndOfData ? 0 : kExamineLimit;
+    if (current == kPlus) census->plus = kLeadingPlusBonus;
+    census->leadsNonZero = current != 0;
+    while (remaining > 0) {
+        bool goOn = true;
+        if (IsBreakTriple(beforePrevious, previous, current)) ++census->breaks;
+        if (IsPlusCode(previous, current)) ++census->plus;
+        if (current == kCodeIntroducer) goOn = TakeLetterCode(r, census);
+        beforePrevious = previous;
+        previous = current;
+        current = FIGetByte(r);
+        if (current == kEndOfData) goOn = false;
+        --remaining;
+        if (!goOn) break;
+    }
+}
+
+uint16_t Decide(const Census &c) {
+    if (c.plus > kPlusMin && c.plus >= c.breaks && c.plus >= c.letters) return kIdPlusCodes;
+    if (c.breaks > kBreakMin && c.breaks >= c.plus && c.breaks >= c.letters) return kIdLineBreaks;
+    if (c.leadsNonZero && c.letters > kLetterMin && c.letters >= c.plus && c.letters >= c.breaks) return kIdLetterCodes;
+    return 0;
+}
+
+}  // namespace
+
+uint16_t FICheckCodeCensus(FIReader *r) {
+    if (!fidoc::SeekTo(r, 0)) return 0;
+    Census census;
+    Count(r, &census);
+    return Decide(census);
+}
