@@ -1,0 +1,108 @@
+// The head cache serves reads of the file's first block from memory during
+// an identification, and must be indistinguishable from the host otherwise:
+// same bytes, same end of data, the host left where its own read leaves it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "io/head_cache.h"
+#include "io/reader.h"
+#include "support/counting_object.h"
+
+namespace {
+
+std::vector<uint8_t> Numbered(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + i / 251);
+    return v;
+}
+
+TEST(HeadCache, EachHeadByteComesFromTheHostOnce) {
+    fitest::CountingObject obj(Numbered(10000));
+    FIHeadCache cache;
+    FIHeadCacheScope scope(cache, &obj.io);
+    FIReader *r = FIReaderCreate(&obj.io);
+    uint8_t block[kScratchSize];
+    uint16_t got = 0;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(FIReaderSeek(r, 0, IOSEEK_SET), 0);
+        EXPECT_EQ(FIGetByte(r), obj.data[0]);
+        ASSERT_EQ(FIRawSeek(&obj.io, 0, IOSEEK_SET), 0);
+        ASSERT_EQ(FIRawRead(&obj.io, block, kScratchSize, &got), 0);
+        ASSERT_EQ(got, kScratchSize);
+        EXPECT_EQ(std::memcmp(block, obj.data.data(), kScratchSize), 0);
+    }
+    EXPECT_EQ(obj.bytesRead, kScratchSize);
+    FIReaderFree(r);
+}
+
+TEST(HeadCache, RawReadLeavesTheHostWhereItsOwnReadWould) {
+    fitest::CountingObject obj(Numbered(3000));
+    FIHeadCache cache;
+    FIHeadCacheScope scope(cache, &obj.io);
+    uint8_t block[kScratchSize];
+    uint16_t got = 0;
+    ASSERT_EQ(FIRawSeek(&obj.io, 100, IOSEEK_SET), 0);
+    ASSERT_EQ(FIRawRead(&obj.io, block, 1000, &got), 0);
+    EXPECT_EQ(got, 1000);
+    EXPECT_EQ(obj.pos, 1100u);
+    EXPECT_EQ(block[0], obj.data[100]);
+    // Past the end of a short file: what is there, then nothing.
+    ASSERT_EQ(FIRawRead(&obj.io, block, 4000 - 1100, &got), 0);
+    EXPECT_EQ(got, 3000 - 1100);
+    EXPECT_EQ(obj.pos, 3000u);
+    ASSERT_EQ(FIRawRead(&obj.io, block, 10, &got), 0);
+    EXPECT_EQ(got, 0);
+}
+
+TEST(HeadCache, ReadsBeyondTheHeadGoToTheHost) {
+    fitest::CountingObject obj(Numbered(20000));
+    FIHeadCache cache;
+    FIHeadCacheScope scope(cache, &obj.io);
+    uint8_t block[kScratchSize];
+    uint16_t got = 0;
+    ASSERT_EQ(FIRawSeek(&obj.io, 4000, IOSEEK_SET), 0);  // straddles the head's end
+    ASSERT_EQ(FIRawRead(&obj.io, block, 200, &got), 0);
+    EXPECT_EQ(got, 200);
+    EXPECT_EQ(block[199], obj.data[4199]);
+    EXPECT_EQ(obj.pos, 4200u);
+}
+
+TEST(HeadCache, OnlyTheScopedObjectOnlyWhileTheScopeLasts) {
+    fitest::CountingObject cached(Numbered(5000)), other(Numbered(5000));
+    uint8_t block[100];
+    uint16_t got = 0;
+    {
+        FIHeadCache outer;
+        FIHeadCacheScope outerScope(outer, &cached.io);
+        {
+            FIHeadCache inner;
+            FIHeadCacheScope innerScope(inner, &other.io);
+            FIRawRead(&other.io, block, 100, &got);
+            FIRawRead(&cached.io, block, 100, &got);  // not the inner scope's object: straight to the host
+        }
+        FIRawSeek(&cached.io, 0, IOSEEK_SET);
+        FIRawRead(&cached.io, block, 100, &got);  // the outer scope is back
+        FIRawSeek(&cached.io, 0, IOSEEK_SET);
+        FIRawRead(&cached.io, block, 100, &got);
+    }
+    EXPECT_EQ(cached.reads, 2);  // one direct, one to fill the outer cache
+    cached.ResetCounts();
+    FIRawSeek(&cached.io, 0, IOSEEK_SET);
+    FIRawRead(&cached.io, block, 100, &got);
+    EXPECT_EQ(cached.reads, 1);  // no scope: the host
+}
+
+TEST(HeadCache, AFailingHostIsNotHidden) {
+    fitest::CountingObject obj(Numbered(5000));
+    obj.failReads = true;
+    FIHeadCache cache;
+    FIHeadCacheScope scope(cache, &obj.io);
+    uint8_t block[100];
+    uint16_t got = 7;
+    EXPECT_EQ(FIRawRead(&obj.io, block, 100, &got), -1);
+    EXPECT_EQ(got, 0);
+}
+
+}  // namespace
