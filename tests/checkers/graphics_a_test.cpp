@@ -126,6 +126,45 @@ TEST(FaxBits, SearchLeavesTheCursorPastTheMatchAndStopsAtTheData) {
     }
 }
 
+// The line count skips byte positions that cannot start the pattern; it
+// must agree with the plain bit-by-bit search run twice, on blocks of
+// noise, of zeros and of text with the pattern planted at random bits.
+int TwoSearches(std::vector<uint8_t> block) {
+    uint8_t table[kBitReversalTableSize];
+    FIBuildBitReversalTable(table);
+    FITranslateBytes(block.data(), uint16_t(block.size()), table);
+    FIBitCursor cursor{0, 0};
+    uint16_t count = uint16_t(block.size());
+    if (!FIFindBitPattern(&cursor, block.data(), count, 0xFFFFFF00u, 0x0014D900u, 24)) return 0;
+    return FIFindBitPattern(&cursor, block.data(), uint16_t(count - cursor.byte), 0xFFFFFF00u, 0x0014D900u, 24);
+}
+
+TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    // The pattern's 24 bits as the file stores them, least significant first.
+    const uint8_t line[] = {0x00, 0x28, 0x9B};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> block(1 + next() % 64);
+        for (uint8_t &b : block) b = round % 3 == 0 ? uint8_t(next()) : round % 3 == 1 ? 0 : uint8_t('a' + next() % 26);
+        int planted = int(next() % 3);
+        for (int p = 0; p < planted; ++p) {
+            // Plant at a random bit: shift the stored bits (LSB first) by `bit`.
+            size_t at = next() % block.size();
+            unsigned bit = next() % 8;
+            uint32_t bits = uint32_t(line[0] | line[1] << 8 | line[2] << 16) << bit;
+            for (size_t k = 0; k < 4 && at + k < block.size(); ++k) {
+                uint8_t keep = k == 0 ? uint8_t((1u << bit) - 1) : 0;
+                if (k == 3) keep = uint8_t(~((1u << bit) - 1));
+                block[at + k] = uint8_t((block[at + k] & keep) | uint8_t(bits >> (8 * k)));
+            }
+        }
+        std::vector<uint8_t> copy = block;
+        ASSERT_EQ(FIHasTwoFaxLines(copy.data(), uint16_t(copy.size())), TwoSearches(block) ? 1 : 0)
+            << "round " << round;
+    }
+}
+
 TEST(FaxBits, ReversalTableAndTranslation) {
     uint8_t table[kBitReversalTableSize];
     FIBuildBitReversalTable(table);

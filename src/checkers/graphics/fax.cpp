@@ -39,6 +39,40 @@ uint32_t LoadWindow(const uint8_t *block, uint16_t first, uint16_t remaining) {
     return window;
 }
 
+// Where the pattern can start. A match at bit k of byte i puts the pattern's
+// bits 8-k to 15-k in byte i + 1, so that byte can take only eight values;
+// testing it first leaves the full window test for a handful of places in a
+// block of ordinary data. The answer is the same as stepping bit by bit:
+// the pattern cannot overlap itself, so "found twice by two searches" is
+// "occurs twice anywhere".
+constexpr int kBitsPerByte = 8;
+
+constexpr uint8_t SecondByteAt(int bit) { return uint8_t(kLineStartPattern >> (16 + bit)); }
+
+struct SecondBytes {
+    bool possible[kBitReversalTableSize] = {};
+};
+
+constexpr SecondBytes PossibleSecondBytes() {
+    SecondBytes s;
+    for (int bit = 0; bit < kBitsPerByte; ++bit) s.possible[SecondByteAt(bit)] = true;
+    return s;
+}
+
+constexpr SecondBytes kSecondBytes = PossibleSecondBytes();
+static_assert((kLineStartMask & 0xFFFF0000u) == 0xFFFF0000u, "the pattern's first two bytes are all tested");
+
+// Line starts beginning in byte i, at any bit: 0, 1 or (for an overlap-free
+// pattern, at most) 1 per byte.
+int LineStartsInByte(const uint8_t *block, uint16_t i, uint16_t count) {
+    uint8_t second = i + 1 < count ? block[i + 1] : 0;
+    if (!kSecondBytes.possible[second]) return 0;
+    uint32_t window = LoadWindow(block, i, static_cast<uint16_t>(count - i));
+    for (int bit = 0; bit < kBitsPerByte; ++bit)
+        if (((window << bit) & kLineStartMask) == kLineStartPattern) return 1;
+    return 0;
+}
+
 }  // namespace
 
 void FIBuildBitReversalTable(uint8_t table[kBitReversalTableSize]) {
@@ -74,11 +108,9 @@ int FIHasTwoFaxLines(uint8_t *block, uint16_t count) {
     FIBuildBitReversalTable(table);
     FITranslateBytes(block, count, table);
 
-    FIBitCursor cursor{0, 0};
-    if (!FIFindBitPattern(&cursor, block, count, kLineStartMask, kLineStartPattern, kLineStartBits)) return 0;
-    // A match lies wholly inside the data, so the cursor cannot pass count.
-    uint16_t rest = static_cast<uint16_t>(count - cursor.byte);
-    return FIFindBitPattern(&cursor, block, rest, kLineStartMask, kLineStartPattern, kLineStartBits) ? 1 : 0;
+    int found = 0;
+    for (uint16_t i = 0; i < count && found < 2; ++i) found += LineStartsInByte(block, i, count);
+    return found >= 2 ? 1 : 0;
 }
 
 uint16_t FICheckFaxBitStream(FIReader *reader) {
