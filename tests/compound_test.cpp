@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fi/fi_host.h"
@@ -263,6 +264,25 @@ TEST(CompoundFile, OpeningReadsOnlyWhatTheLookupAndTheReadNeed) {
     // Header, a handful of directory entries, the FAT sectors that the
     // chains pass through, and the bytes themselves: far below the 160 KB of FAT.
     EXPECT_LT(meter.bytes, 64u * 1024);
+}
+
+TEST(CompoundFile, StreamsOfOneFileReadOnSeveralThreadsAtOnce) {
+    // The streams share the file's table caches; each thread reads its own
+    // stream through them, long and short streams alike.
+    CfbWriter w(3);
+    std::vector<std::vector<uint8_t>> data;
+    for (int i = 0; i < 8; ++i) {
+        data.push_back(Pattern(i % 2 == 0 ? 40000 + 512 * size_t(i) : 900 + size_t(i), uint8_t(i)));
+        w.AddStream(U16("T" + std::to_string(i)), data.back());
+    }
+    MemoryFile f(w.Build());
+    std::vector<Object> streams;
+    for (int i = 0; i < 8; ++i) streams.push_back(OpenElement(f.io.get(), IOOPEN_STREAM, "T" + std::to_string(i)));
+    std::vector<std::vector<uint8_t>> got(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { got[size_t(i)] = ReadAll(streams[size_t(i)].get(), 100); });
+    for (std::thread &t : threads) t.join();
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(got[i], data[i]) << i;
 }
 
 // ---------------------------------------------------------------------------
