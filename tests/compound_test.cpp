@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fi/fi_host.h"
+#include "host/compound/names.h"
 #include "support/cfb_writer.h"
 #include "support/counting_source.h"
 
@@ -179,6 +180,22 @@ TEST(CompoundFile, NamesAreFoundAsTheContainerComparesThem) {
         };
         for (const Case &c : cases) EXPECT_EQ(OpenElement(f.io.get(), IOOPEN_STREAM, c.request) != nullptr, c.found) << c.request;
     }
+}
+
+TEST(CompoundFile, NameOrderUpperCasesEachScriptsLetters) {
+    struct Case {
+        uint16_t unit, upper;
+    };
+    const Case cases[] = {
+        {'a', 'A'},     {'z', 'Z'},     {'A', 'A'},     {'_', '_'},     {0xE9, 0xC9},   {0xF7, 0xF7},
+        {0xFF, 0x178},  {0x101, 0x100}, {0x100, 0x100}, {0x13A, 0x139}, {0x139, 0x139}, {0x17E, 0x17D},
+        {0x131, 0x131}, {0x3B1, 0x391}, {0x3C2, 0x3A3}, {0x430, 0x410}, {0x451, 0x401}, {0x4E00, 0x4E00},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fihost::cfb::UpperCaseUnit(c.unit), c.upper) << std::hex << c.unit;
+    const uint16_t shortName[] = {'Z', 'Z'}, longName[] = {'A', 'A', 'A'}, lower[] = {'a', 'b', 'c'};
+    EXPECT_LT(fihost::cfb::CompareNames(shortName, 2, longName, 3), 0);  // length first
+    EXPECT_EQ(fihost::cfb::CompareNames(lower, 3, longName, 3), 1);      // then upper-cased units
+    EXPECT_EQ(fihost::cfb::CompareNames(longName, 3, longName, 3), 0);
 }
 
 TEST(CompoundFile, SubStoragesAnswerAsStoragesAndOpenTheirOwnChildren) {
