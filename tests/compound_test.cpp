@@ -27,6 +27,13 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
 
 std::u16string U16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
 
+// prefix followed by n in decimal.
+std::string Numbered(const char *prefix, int n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
@@ -157,7 +164,7 @@ TEST(CompoundFile, NamesAreFoundAsTheContainerComparesThem) {
         w.SetTree(tree);
         std::vector<std::u16string> names = {u"Book", u"WordDocument", u"\x05SummaryInformation", u"1Table",
                                              u"PowerPoint Document", u"caf\u00e9", u"Ab", u"B", u"x\u0101"};
-        for (int i = 0; i < 40; ++i) names.push_back(U16("S" + std::to_string(i)));
+        for (int i = 0; i < 40; ++i) names.push_back(U16(Numbered("S", i)));
         for (size_t i = 0; i < names.size(); ++i) w.AddStream(names[i], Pattern(i + 1, uint8_t(i)));
         MemoryFile f(w.Build());
         ASSERT_TRUE(f.io);
@@ -290,11 +297,11 @@ TEST(CompoundFile, StreamsOfOneFileReadOnSeveralThreadsAtOnce) {
     std::vector<std::vector<uint8_t>> data;
     for (int i = 0; i < 8; ++i) {
         data.push_back(Pattern(i % 2 == 0 ? 40000 + 512 * size_t(i) : 900 + size_t(i), uint8_t(i)));
-        w.AddStream(U16("T" + std::to_string(i)), data.back());
+        w.AddStream(U16(Numbered("T", i)), data.back());
     }
     MemoryFile f(w.Build());
     std::vector<Object> streams;
-    for (int i = 0; i < 8; ++i) streams.push_back(OpenElement(f.io.get(), IOOPEN_STREAM, "T" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i) streams.push_back(OpenElement(f.io.get(), IOOPEN_STREAM, Numbered("T", i)));
     std::vector<std::vector<uint8_t>> got(8);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { got[size_t(i)] = ReadAll(streams[size_t(i)].get(), 100); });
@@ -409,7 +416,7 @@ TEST(CompoundFile, DamagedChainsEndWhereTheDamageIs) {
 TEST(CompoundFile, DamagedDirectoriesFailTheLookup) {
     // 40 streams: ten directory sectors, a tree four levels deep.
     auto build = [](CfbWriter &w) {
-        for (int i = 0; i < 40; ++i) w.AddStream(U16("N" + std::to_string(10 + i)), Pattern(10, uint8_t(i)));
+        for (int i = 0; i < 40; ++i) w.AddStream(U16(Numbered("N", 10 + i)), Pattern(10, uint8_t(i)));
     };
     struct Case {
         Damage d;
@@ -460,7 +467,7 @@ TEST(CompoundFile, DamagedDirectoriesFailTheLookup) {
 TEST(CompoundFile, AbsurdlyDeepTreesAreCutShort) {
     CfbWriter w(3);
     w.SetTree(CfbWriter::Tree::kRightList);
-    for (int i = 0; i < 1100; ++i) w.AddStream(U16("S" + std::to_string(10000 + i)), {});
+    for (int i = 0; i < 1100; ++i) w.AddStream(U16(Numbered("S", 10000 + i)), {});
     std::vector<uint8_t> bytes = w.Build();
     fitest::SourceMeter meter;
     Object io(fitest::OpenCounted(bytes, &meter));
