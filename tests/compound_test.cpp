@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -498,6 +499,43 @@ TEST(CompoundFile, DifatLoopsEndTheChain) {
     ASSERT_EQ(s->Seek(s.get(), IOSEEK_SET, 30500 * 512), 0);
     ASSERT_EQ(s->Read(s.get(), buf, sizeof buf, &got), 0);
     EXPECT_EQ(got, 0u);
+}
+
+TEST(CompoundFile, RandomDamageToTheStructuresNeverEscapesTheFile) {
+    // Bytes of the header, tables and directory changed at random: every
+    // element either fails to open or reads no more than the file holds,
+    // since no chain passes through a sector twice.
+    CfbWriter w(3);
+    w.AddStream(u"WordDocument", Pattern(6000, 1));
+    w.AddStream(u"Short", Pattern(700, 2));
+    int storage = w.AddStorage(u"Inner");
+    w.AddStream(u"Deep", Pattern(100, 3), storage);
+    const std::vector<uint8_t> sound = w.Build();
+    const size_t structuresStart = w.SectorOffset(w.FirstSector(1) + 12);  // past WordDocument's sectors
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes = sound;
+        const int changes = 1 + int(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            bool header = random() % 3 == 0;
+            size_t at = header ? random() % 512 : structuresStart + random() % (bytes.size() - structuresStart);
+            bytes[at] = uint8_t(random());
+        }
+        fitest::SourceMeter meter;
+        Object io(fitest::OpenCounted(std::move(bytes), &meter));
+        ASSERT_TRUE(io);
+        if (!IsStorage(io.get())) continue;
+        for (const char *name : {"WordDocument", "Short"}) {
+            Object s = OpenElement(io.get(), IOOPEN_STREAM, name);
+            if (s) {
+                EXPECT_LE(ReadAll(s.get(), 4096).size(), sound.size());
+            }
+        }
+        if (Object inner = OpenElement(io.get(), IOOPEN_STORAGE, "Inner")) {
+            if (Object deep = OpenElement(inner.get(), IOOPEN_STREAM, "Deep")) ReadAll(deep.get());
+        }
+        ASSERT_LT(meter.reads, 20000u) << "round " << round;
+    }
 }
 
 }  // namespace
