@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,7 @@ TEST(StorageIdentification, ALargeDocumentCostsAboutWhatASmallOneCosts) {
     // The large file's header, directory and the FAT sectors on the way differ
     // only by a few sectors; none of its 60 MB is read.
     EXPECT_LE(large, small + 8 * 1024) << "small " << small << ", large " << large;
+    std::cout << "identifying read " << small << " bytes of the small file, " << large << " of the large\n";
 }
 
 TEST(StorageIdentification, DamagedStoragesAreIdentifiedWithinBoundedReading) {
