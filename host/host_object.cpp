@@ -39,7 +39,7 @@ IOERR Seek(IOObject *io, uint16_t mode, int32_t offset) {
 
 IOERR Tell(IOObject *io, uint32_t *position) { return TellPosition(Self(io)->pos, position); }
 
-CompoundFile *Storage(HostObject *self) {
+cfb::CompoundFile *Storage(HostObject *self) {
     if (!self->storageProbed) {
         self->storageProbed = true;
         try {

@@ -9,7 +9,9 @@
 
 namespace fihost {
 
+namespace cfb {
 class CompoundFile;
+}
 
 inline constexpr size_t kNameSize = 256;
 
@@ -19,7 +21,7 @@ struct HostObject {
     uint64_t pos = 0;
     char name[kNameSize] = {};
     bool storageProbed = false;       // whether the content has been looked at as a compound file
-    std::shared_ptr<CompoundFile> storage;  // set when the content is a usable compound file
+    std::shared_ptr<cfb::CompoundFile> storage;  // set when the content is a usable compound file
 };
 
 // A new object over source, reporting the last path component of name.

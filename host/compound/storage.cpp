@@ -1,14 +1,24 @@
-// Placeholder until the compound-file reader exists: nothing is a storage.
+// The structured-storage side of the file and memory objects.
 #include "host/compound/storage.h"
+
+#include <cstring>
+
+#include "host/compound/compound_file.h"
+#include "host/compound/element_object.h"
 
 namespace fihost {
 
-std::shared_ptr<CompoundFile> ProbeCompoundFile(const std::shared_ptr<ByteSource> &) { return nullptr; }
-
-void RootClassId(const CompoundFile &, uint8_t out[16]) {
-    for (int i = 0; i < 16; ++i) out[i] = 0;
+std::shared_ptr<cfb::CompoundFile> ProbeCompoundFile(const std::shared_ptr<ByteSource> &source) {
+    return cfb::CompoundFile::Open(source);
 }
 
-IOERR OpenRootElement(const std::shared_ptr<CompoundFile> &, uint32_t, const char *, IOObject **) { return -1; }
+void RootClassId(const cfb::CompoundFile &file, uint8_t out[16]) {
+    std::memcpy(out, file.Root().classId, cfb::kClassIdSize);
+}
+
+IOERR OpenRootElement(const std::shared_ptr<cfb::CompoundFile> &file, uint32_t openType, const char *name,
+                      IOObject **out) {
+    return cfb::OpenChild(file, file->Root(), openType, name, out);
+}
 
 }  // namespace fihost

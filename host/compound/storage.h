@@ -10,18 +10,20 @@
 
 namespace fihost {
 
+namespace cfb {
 class CompoundFile;
+}
 
 // Reads the header and directory of the compound file held by source; null
 // when source does not hold a usable one.
-std::shared_ptr<CompoundFile> ProbeCompoundFile(const std::shared_ptr<ByteSource> &source);
+std::shared_ptr<cfb::CompoundFile> ProbeCompoundFile(const std::shared_ptr<ByteSource> &source);
 
 // The root storage's class ID, in the binary layout.
-void RootClassId(const CompoundFile &file, uint8_t out[16]);
+void RootClassId(const cfb::CompoundFile &file, uint8_t out[16]);
 
 // Opens the child of the root storage called name (8-bit name, each byte one
 // UTF-16 code unit) as a stream (IOOPEN_STREAM) or a sub-storage (IOOPEN_STORAGE).
-IOERR OpenRootElement(const std::shared_ptr<CompoundFile> &file, uint32_t openType, const char *name,
+IOERR OpenRootElement(const std::shared_ptr<cfb::CompoundFile> &file, uint32_t openType, const char *name,
                       IOObject **out);
 
 }  // namespace fihost
