@@ -16,7 +16,6 @@ constexpr uint16_t kFaxBlockSize = 2048;
 // of a 32-bit window; the low byte is don't-care.
 constexpr uint32_t kLineStartMask = 0xFFFFFF00u;
 constexpr uint32_t kLineStartPattern = 0x0014D900u;
-constexpr uint16_t kLineStartBits = 24;
 
 constexpr int kWindowBytes = 4;
 
