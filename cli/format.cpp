@@ -1,0 +1,14 @@
+#include "format.h"
+
+namespace fid {
+
+std::unique_ptr<RecordFormat> MakeFormat(const Options &options) {
+    switch (options.format) {
+        case OutputFormat::Json: return MakeJsonFormat(options);
+        case OutputFormat::Csv: return MakeCsvFormat(options);
+        case OutputFormat::Text: break;
+    }
+    return MakeTextFormat(options);
+}
+
+}  // namespace fid

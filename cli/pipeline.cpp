@@ -1,0 +1,93 @@
+#include "pipeline.h"
+
+#include "identify.h"
+
+namespace fid {
+namespace {
+
+// Inputs in flight per worker: enough to keep every worker busy while a
+// slow one holds up the front, little enough to bound memory.
+constexpr size_t kWindowPerJob = 256;
+
+}  // namespace
+
+Pipeline::Pipeline(unsigned jobs, Reporter &reporter)
+    : reporter_(reporter), jobs_(jobs), windowLimit_(size_t(jobs) * kWindowPerJob) {
+    if (jobs_ <= 1) return;
+    workers_.reserve(jobs_);
+    for (unsigned i = 0; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+Pipeline::~Pipeline() { Finish(); }
+
+void Pipeline::Submit(Input &&input) {
+    if (jobs_ <= 1) {
+        reporter_.Report(Identify(input));
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    roomAvailable_.wait(lock, [this] { return window_.size() < windowLimit_; });
+    producerWaiting_ = false;
+    window_.push_back(Slot{std::move(input), {}, false});
+    lock.unlock();
+    workAvailable_.notify_one();
+}
+
+void Pipeline::BeforeWaiting() {
+    if (jobs_ <= 1) {
+        reporter_.Flush();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    producerWaiting_ = true;
+    reporter_.Flush();
+}
+
+void Pipeline::Finish() {
+    if (jobs_ <= 1 || workers_.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    workAvailable_.notify_all();
+    for (std::thread &worker : workers_) worker.join();
+    workers_.clear();
+}
+
+void Pipeline::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        workAvailable_.wait(lock, [this] { return closing_ || nextToClaim_ < base_ + window_.size(); });
+        if (nextToClaim_ >= base_ + window_.size()) return;   // closing, nothing left to claim
+        uint64_t number = nextToClaim_++;
+        Slot &slot = window_[number - base_];
+        Input input = std::move(slot.input);
+        lock.unlock();
+        Outcome outcome = Identify(input);
+        lock.lock();
+        // Slots before `number` may have been reported meanwhile; the
+        // index is taken again under the lock.
+        Slot &same = window_[number - base_];
+        same.outcome = std::move(outcome);
+        same.done = true;
+        if (number == base_) ReportReadyLocked();
+    }
+}
+
+// Reports the completed slots at the front of the window, in order.
+void Pipeline::ReportReadyLocked() {
+    bool reported = false;
+    while (!window_.empty() && window_.front().done) {
+        reporter_.Report(window_.front().outcome);
+        window_.pop_front();
+        ++base_;
+        reported = true;
+    }
+    if (!reported) return;
+    // Output waits in a buffer while more is coming; once everything
+    // submitted is out and the producer waits for input, it goes out now.
+    if (window_.empty() && producerWaiting_) reporter_.Flush();
+    roomAvailable_.notify_one();
+}
+
+}  // namespace fid
