@@ -1,6 +1,8 @@
 #include "identify.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +15,12 @@ namespace {
 constexpr uint32_t kOpenFlags = 1;
 constexpr uint16_t kNameSize = 256;
 constexpr uint16_t kCheckerNameSize = 64;
+
+// Files up to this size are read whole with one read and identified from
+// memory: a third of the system calls of a file object, whose reader reads
+// each place it is sent to. Larger files are opened as file objects, which
+// read only what identification asks for.
+constexpr off_t kWholeReadLimit = off_t{64} << 10;
 
 std::string OpenFailureReason() {
     int err = IOLastOpenError();
@@ -42,18 +50,19 @@ void IdentifyObject(IOObject *io, Outcome &outcome) {
     }
 }
 
-void IdentifyPath(const std::string &path, Outcome &outcome) {
-    // Look before opening: a FIFO or a device must not even be opened, since
-    // opening some devices already does something (a tape rewinds).
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        outcome.error = std::strerror(errno);
+// name: the file name the object reports, so that extensions still count.
+void IdentifyMemory(const uint8_t *data, size_t size, const char *name, Outcome &outcome) {
+    IOMemorySpec spec{data, static_cast<uint32_t>(size), name};
+    IOObject *io = nullptr;
+    if (IOOpen(&io, IOSPEC_MEMORY, &spec, kOpenFlags) != 0 || io == nullptr) {
+        outcome.error = OpenFailureReason();
         return;
     }
-    if (const char *reason = NotAFileReason(st.st_mode)) {
-        outcome.error = reason;
-        return;
-    }
+    IdentifyObject(io, outcome);
+    io->Close(io);
+}
+
+void IdentifyAsFileObject(const std::string &path, Outcome &outcome) {
     IOObject *io = nullptr;
     if (IOOpen(&io, IOSPEC_PATH, path.c_str(), kOpenFlags) != 0 || io == nullptr) {
         outcome.error = OpenFailureReason();
@@ -63,15 +72,55 @@ void IdentifyPath(const std::string &path, Outcome &outcome) {
     io->Close(io);
 }
 
-void IdentifyMemory(const std::vector<uint8_t> &bytes, Outcome &outcome) {
-    IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr};
-    IOObject *io = nullptr;
-    if (IOOpen(&io, IOSPEC_MEMORY, &spec, kOpenFlags) != 0 || io == nullptr) {
-        outcome.error = OpenFailureReason();
+// Reads all of a small regular file into buffer; false with errno set on failure.
+bool ReadWhole(int fd, uint8_t *buffer, size_t size, size_t *got) {
+    *got = 0;
+    while (*got < size) {
+        ssize_t n = ::read(fd, buffer + *got, size - *got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;   // the file shrank since fstat: identify what is there
+        *got += size_t(n);
+    }
+    return true;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void IdentifyPath(const Input &input, Outcome &outcome) {
+    const char *path = input.path.c_str();
+    // Look before opening: a FIFO or a device must not even be opened, since
+    // opening some devices already does something (a tape rewinds).
+    if (!input.knownRegular) {
+        struct stat st;
+        if (::stat(path, &st) != 0) { outcome.error = std::strerror(errno); return; }
+        if (const char *reason = NotAFileReason(st.st_mode)) { outcome.error = reason; return; }
+    }
+    // O_NONBLOCK: should the path have turned into a FIFO meanwhile, opening
+    // it does not wait; fstat then refuses it.
+    Descriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) { outcome.error = std::strerror(errno); return; }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) { outcome.error = std::strerror(errno); return; }
+    if (const char *reason = NotAFileReason(st.st_mode)) { outcome.error = reason; return; }
+    if (st.st_size > kWholeReadLimit) {
+        IdentifyAsFileObject(input.path, outcome);
         return;
     }
-    IdentifyObject(io, outcome);
-    io->Close(io);
+    thread_local uint8_t buffer[kWholeReadLimit];
+    size_t got = 0;
+    if (!ReadWhole(fd.get(), buffer, size_t(st.st_size), &got)) { outcome.error = std::strerror(errno); return; }
+    IdentifyMemory(buffer, got, path, outcome);
 }
 
 }  // namespace
@@ -90,9 +139,9 @@ Outcome Identify(Input &input) {
     outcome.path = input.path;
     try {
         switch (input.kind) {
-            case Input::Kind::Path: IdentifyPath(input.path, outcome); break;
+            case Input::Kind::Path: IdentifyPath(input, outcome); break;
             case Input::Kind::Memory:
-                IdentifyMemory(input.bytes, outcome);
+                IdentifyMemory(input.bytes.data(), input.bytes.size(), nullptr, outcome);
                 input.bytes = {};
                 break;
             case Input::Kind::Failed: outcome.error = input.error; break;

@@ -18,6 +18,7 @@ struct Input {
     std::string path;              // as given or as walked; "-" for standard input
     std::vector<uint8_t> bytes;    // Kind::Memory only
     std::string error;             // Kind::Failed only
+    bool knownRegular = false;     // the walk saw a regular file: no need to look again
 };
 
 struct Outcome {

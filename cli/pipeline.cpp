@@ -13,9 +13,7 @@ constexpr size_t kWindowPerJob = 256;
 
 Pipeline::Pipeline(unsigned jobs, Reporter &reporter)
     : reporter_(reporter), jobs_(jobs), windowLimit_(size_t(jobs) * kWindowPerJob) {
-    if (jobs_ <= 1) return;
-    workers_.reserve(jobs_);
-    for (unsigned i = 0; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
+    if (jobs_ > 1) workers_.reserve(jobs_);
 }
 
 Pipeline::~Pipeline() { Finish(); }
@@ -29,6 +27,13 @@ void Pipeline::Submit(Input &&input) {
     roomAvailable_.wait(lock, [this] { return window_.size() < windowLimit_; });
     producerWaiting_ = false;
     window_.push_back(Slot{std::move(input), {}, false});
+    // Workers start as inputs arrive, so a run over a few files starts a few threads.
+    if (workers_.size() < jobs_) StartWorkerLocked();
+    if (workers_.empty()) {
+        // Not even one thread could be started: identify here instead.
+        ClaimAndIdentify(lock);
+        return;
+    }
     lock.unlock();
     workAvailable_.notify_one();
 }
@@ -44,7 +49,7 @@ void Pipeline::BeforeWaiting() {
 }
 
 void Pipeline::Finish() {
-    if (jobs_ <= 1 || workers_.empty()) return;
+    if (jobs_ <= 1) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
@@ -54,24 +59,37 @@ void Pipeline::Finish() {
     workers_.clear();
 }
 
+void Pipeline::StartWorkerLocked() {
+    try {
+        workers_.emplace_back([this] { Work(); });
+    } catch (...) {
+        // Out of threads: the ones already running carry on.
+    }
+}
+
 void Pipeline::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workAvailable_.wait(lock, [this] { return closing_ || nextToClaim_ < base_ + window_.size(); });
         if (nextToClaim_ >= base_ + window_.size()) return;   // closing, nothing left to claim
-        uint64_t number = nextToClaim_++;
-        Slot &slot = window_[number - base_];
-        Input input = std::move(slot.input);
-        lock.unlock();
-        Outcome outcome = Identify(input);
-        lock.lock();
-        // Slots before `number` may have been reported meanwhile; the
-        // index is taken again under the lock.
-        Slot &same = window_[number - base_];
-        same.outcome = std::move(outcome);
-        same.done = true;
-        if (number == base_) ReportReadyLocked();
+        ClaimAndIdentify(lock);
     }
+}
+
+// Takes the next unclaimed input, identifies it with the lock released, and
+// reports whatever that completes. Called and returns with the lock held.
+void Pipeline::ClaimAndIdentify(std::unique_lock<std::mutex> &lock) {
+    uint64_t number = nextToClaim_++;
+    Input input = std::move(window_[number - base_].input);
+    lock.unlock();
+    Outcome outcome = Identify(input);
+    lock.lock();
+    // Slots before `number` may have been reported meanwhile; the index is
+    // taken again under the lock.
+    Slot &slot = window_[number - base_];
+    slot.outcome = std::move(outcome);
+    slot.done = true;
+    if (number == base_) ReportReadyLocked();
 }
 
 // Reports the completed slots at the front of the window, in order.

@@ -40,7 +40,9 @@ private:
         bool done = false;
     };
 
+    void StartWorkerLocked();
     void Work();
+    void ClaimAndIdentify(std::unique_lock<std::mutex> &lock);
     void ReportReadyLocked();
 
     Reporter &reporter_;

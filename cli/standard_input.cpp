@@ -19,7 +19,7 @@ std::string TooLargeMessage(size_t limit) {
 
 Input ReadStandardInput(size_t limit) {
     Input input;
-    input.path = "-";
+    input.path.push_back('-');   // assigning "-" trips a false -Wrestrict in GCC 12 at -O2
     input.kind = Input::Kind::Failed;
     std::vector<uint8_t> bytes;
     try {

@@ -31,9 +31,10 @@ struct Folder {
     size_t next = 0;
 };
 
-Input PathInput(std::string path) {
+Input PathInput(std::string path, bool knownRegular) {
     Input input;
     input.path = std::move(path);
+    input.knownRegular = knownRegular;
     return input;
 }
 
@@ -102,7 +103,7 @@ private:
 
     // One entry, by the type the folder gave where that is enough.
     void Visit(std::string path, unsigned char type) {
-        if (type == DT_REG) { sink_(PathInput(std::move(path))); return; }
+        if (type == DT_REG) { sink_(PathInput(std::move(path), true)); return; }
         if (type == DT_LNK && !options_.follow) return;
         struct stat st;
         bool follow = type == DT_LNK || (type == DT_UNKNOWN && options_.follow);
@@ -114,7 +115,7 @@ private:
             sink_(FailedInput(std::move(path), reason));
             return;
         }
-        sink_(PathInput(std::move(path)));
+        sink_(PathInput(std::move(path), true));
     }
 
     const Options &options_;
@@ -135,7 +136,7 @@ void ExpandPath(const std::string &path, const Options &options, const InputSink
     }
     // Anything else, folders without -r included, is refused or identified
     // by Identify, which says why.
-    sink(PathInput(path));
+    sink(PathInput(path, false));
 }
 
 }  // namespace fid
