@@ -60,6 +60,8 @@ if [ -z "$dir" ]; then
 fi
 count=$(find "$dir" -type f | wc -l)
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
 # Best wall-clock seconds of $runs runs of a command (output discarded).
 best_time() {
   local best= t start end
@@ -67,8 +69,8 @@ best_time() {
     start=$(date +%s.%N)
     "$@" >/dev/null 2>&1 || true
     end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || (( $(echo "$t < $best" | bc -l) )); then best=$t; fi
+    t=$(awk -v a="$end" -v b="$start" 'BEGIN { printf "%.6f", a - b }')
+    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
   done
   echo "$best"
 }
@@ -79,14 +81,14 @@ echo "tree: $dir ($count files), best of $runs runs"
 t_file=$(best_time run_file)
 t_fid1=$(best_time "$fid" -q -r -j 1 "$dir")
 printf '%-28s %8.3f s\n' "find | xargs file" "$t_file"
-printf '%-28s %8.3f s   %6.1fx faster than file\n' "fid -r -j 1" "$t_fid1" "$(echo "$t_file / $t_fid1" | bc -l)"
+printf '%-28s %8.3f s   %6sx faster than file\n' "fid -r -j 1" "$t_fid1" "$(ratio "$t_file" "$t_fid1")"
 
 cores=$(nproc)
 for ((n = 2; n <= cores; n *= 2)); do
   t=$(best_time "$fid" -q -r -j "$n" "$dir")
-  printf '%-28s %8.3f s   %6.1fx faster than -j 1\n' "fid -r -j $n" "$t" "$(echo "$t_fid1 / $t" | bc -l)"
+  printf '%-28s %8.3f s   %6sx faster than -j 1\n' "fid -r -j $n" "$t" "$(ratio "$t_fid1" "$t")"
 done
 if (( cores > 1 && (cores & (cores - 1)) != 0 )); then
   t=$(best_time "$fid" -q -r -j "$cores" "$dir")
-  printf '%-28s %8.3f s   %6.1fx faster than -j 1\n' "fid -r -j $cores" "$t" "$(echo "$t_fid1 / $t" | bc -l)"
+  printf '%-28s %8.3f s   %6sx faster than -j 1\n' "fid -r -j $cores" "$t" "$(ratio "$t_fid1" "$t")"
 fi

@@ -5,15 +5,20 @@
 namespace fid {
 namespace {
 
-// Inputs in flight per worker: enough to keep every worker busy while a
+// Inputs per hand-over: identifying one takes microseconds, so handing them
+// over one by one would spend as long on locks and wake-ups.
+constexpr size_t kBatchSize = 32;
+// Batches in flight per worker: enough to keep every worker busy while a
 // slow one holds up the front, little enough to bound memory.
-constexpr size_t kWindowPerJob = 256;
+constexpr size_t kBatchesPerJob = 8;
 
 }  // namespace
 
 Pipeline::Pipeline(unsigned jobs, Reporter &reporter)
-    : reporter_(reporter), jobs_(jobs), windowLimit_(size_t(jobs) * kWindowPerJob) {
-    if (jobs_ > 1) workers_.reserve(jobs_);
+    : reporter_(reporter), jobs_(jobs), windowLimit_(size_t(jobs) * kBatchesPerJob) {
+    if (jobs_ <= 1) return;
+    workers_.reserve(jobs_);
+    pending_.reserve(kBatchSize);
 }
 
 Pipeline::~Pipeline() { Finish(); }
@@ -23,11 +28,19 @@ void Pipeline::Submit(Input &&input) {
         reporter_.Report(Identify(input));
         return;
     }
+    pending_.push_back(std::move(input));
+    if (pending_.size() >= kBatchSize) SubmitPending();
+}
+
+void Pipeline::SubmitPending() {
+    if (pending_.empty()) return;
     std::unique_lock<std::mutex> lock(mutex_);
     roomAvailable_.wait(lock, [this] { return window_.size() < windowLimit_; });
     producerWaiting_ = false;
-    window_.push_back(Slot{std::move(input), {}, false});
-    // Workers start as inputs arrive, so a run over a few files starts a few threads.
+    window_.push_back(Batch{std::move(pending_), {}, false});
+    pending_ = {};
+    pending_.reserve(kBatchSize);
+    // Workers start as batches arrive, so a run over a few files starts few threads.
     if (workers_.size() < jobs_) StartWorkerLocked();
     if (workers_.empty()) {
         // Not even one thread could be started: identify here instead.
@@ -43,6 +56,7 @@ void Pipeline::BeforeWaiting() {
         reporter_.Flush();
         return;
     }
+    SubmitPending();
     std::lock_guard<std::mutex> lock(mutex_);
     producerWaiting_ = true;
     reporter_.Flush();
@@ -50,6 +64,7 @@ void Pipeline::BeforeWaiting() {
 
 void Pipeline::Finish() {
     if (jobs_ <= 1) return;
+    SubmitPending();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
@@ -76,27 +91,29 @@ void Pipeline::Work() {
     }
 }
 
-// Takes the next unclaimed input, identifies it with the lock released, and
+// Takes the next unclaimed batch, identifies it with the lock released, and
 // reports whatever that completes. Called and returns with the lock held.
 void Pipeline::ClaimAndIdentify(std::unique_lock<std::mutex> &lock) {
     uint64_t number = nextToClaim_++;
-    Input input = std::move(window_[number - base_].input);
+    std::vector<Input> inputs = std::move(window_[number - base_].inputs);
     lock.unlock();
-    Outcome outcome = Identify(input);
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(inputs.size());
+    for (Input &input : inputs) outcomes.push_back(Identify(input));
     lock.lock();
-    // Slots before `number` may have been reported meanwhile; the index is
-    // taken again under the lock.
-    Slot &slot = window_[number - base_];
-    slot.outcome = std::move(outcome);
-    slot.done = true;
+    // Batches before `number` may have been reported meanwhile; the index
+    // is taken again under the lock.
+    Batch &batch = window_[number - base_];
+    batch.outcomes = std::move(outcomes);
+    batch.done = true;
     if (number == base_) ReportReadyLocked();
 }
 
-// Reports the completed slots at the front of the window, in order.
+// Reports the completed batches at the front of the window, in order.
 void Pipeline::ReportReadyLocked() {
     bool reported = false;
     while (!window_.empty() && window_.front().done) {
-        reporter_.Report(window_.front().outcome);
+        for (const Outcome &outcome : window_.front().outcomes) reporter_.Report(outcome);
         window_.pop_front();
         ++base_;
         reported = true;
