@@ -54,7 +54,7 @@ void Progress::DrawLocked() {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     uint64_t done = done_.load(std::memory_order_relaxed);
     double rate = seconds > 0 ? double(done) / seconds : 0.0;
-    std::fprintf(stderr, "%sfid: %llu files, %.0f files/s", kClearLine, static_cast<unsigned long long>(done), rate);
+    std::fprintf(stderr, "%sfid: %llu done, %.0f files/s", kClearLine, static_cast<unsigned long long>(done), rate);
     std::fflush(stderr);
     drawn_ = true;
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -608,6 +609,103 @@ TEST(Cli, SummaryCountsFormatsMostFrequentFirst) {
     std::vector<std::pair<int, int>> expected = {{3, 1503}, {2, 4022}, {1, 1574}};
     EXPECT_EQ(counts, expected) << run.err;
     EXPECT_TRUE(Contains(run.err, "7 files, 6 identified, 1 could not be")) << run.err;
+}
+
+// fid with its standard input and output on pipes, as a filter in a
+// pipeline: each path written in gets its record out while fid is still
+// waiting for more, before the list ends.
+TEST(Cli, FilesFromStandardInputIsAFilter) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}, {"b.png", kPng, 1574}});
+    int toFid[2], fromFid[2];
+    ASSERT_EQ(::pipe(toFid), 0);
+    ASSERT_EQ(::pipe(fromFid), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toFid[0], STDIN_FILENO);
+        ::dup2(fromFid[1], STDOUT_FILENO);
+        ::close(toFid[1]);
+        ::close(fromFid[0]);
+        ::execl(kFid, kFid, "--files-from", "-", "--format", "json", "-j", "4", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(toFid[0]);
+    ::close(fromFid[1]);
+    // One line of output, waiting at most the hang guard for it.
+    auto readLine = [&]() {
+        std::string line;
+        char c;
+        while (line.empty() || line.back() != '\n') {
+            pollfd p{fromFid[0], POLLIN, 0};
+            if (::poll(&p, 1, int(std::chrono::milliseconds(kHangGuard).count())) != 1) break;
+            if (::read(fromFid[0], &c, 1) != 1) break;
+            line += c;
+        }
+        return line;
+    };
+    for (const char *name : {"a.gif", "b.png"}) {
+        std::string path = (dir / name) + "\n";
+        ASSERT_EQ(::write(toFid[1], path.data(), path.size()), ssize_t(path.size()));
+        std::string line = readLine();
+        EXPECT_TRUE(Contains(line, "\"path\":\"" + (dir / name) + "\"")) << "no record for " << name << " yet: " << line;
+    }
+    ::close(toFid[1]);
+    EXPECT_EQ(readLine(), "") << "nothing more after the list ends";
+    ::close(fromFid[0]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk);
+}
+
+// The progress line on a terminal: standard error on a pseudo-terminal, and
+// a list that arrives slowly so that the run outlasts the quiet first second.
+TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEnd) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}});
+    for (bool quiet : {false, true}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        int toFid[2];
+        ASSERT_EQ(::pipe(toFid), 0);
+        std::string outPath = dir / "out";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(toFid[0], STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+            ::close(toFid[1]);
+            ::close(master);
+            ::execl(kFid, kFid, "--files-from", "-", quiet ? "-q" : "-j1", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toFid[0]);
+        ::close(slave);
+        std::string path = (dir / "a.gif") + "\n";
+        ASSERT_EQ(::write(toFid[1], path.data(), path.size()), ssize_t(path.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ::close(toFid[1]);
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        std::string terminal;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1) break;
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            terminal.append(buffer, size_t(n));
+        }
+        ::close(master);
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk);
+        EXPECT_TRUE(Contains(ReadAll(outPath), "(1503)"));
+        if (quiet) {
+            EXPECT_EQ(terminal, "") << "-q silences the progress line";
+        } else {
+            EXPECT_TRUE(Contains(terminal, "fid: 1 done, ")) << terminal;
+            EXPECT_TRUE(terminal.ends_with("\r\033[K")) << "the line is cleared at the end";
+        }
+    }
 }
 
 TEST(Cli, NoProgressWhenStandardErrorIsNotATerminal) {
