@@ -10,13 +10,16 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -235,6 +238,11 @@ const std::vector<TreeFile> kTree = {
     {"not-utf8-\xff\xfe.gif", kGif, 1503},
     {"z/\xc3\xa9t\xc3\xa9.txt", kText, 4022},
     {"back\\slash\ttab.png", kPng, 1574},
+    {"overlong-\xc0\xaf.pdf", kPdf, 1557},
+    {"surrogate-\xed\xa0\x80.txt", kText, 4022},
+    {"emoji-\xf0\x9f\x98\x80.gif", kGif, 1503},
+    {"cut-short-\xe2\x82", kPng, 1574},
+    {"control-\x01\x1f\x7f.bin", kNothing, 1999},
 };
 
 void MakeTree(const TempDir &dir, const std::vector<TreeFile> &files) {
@@ -446,13 +454,22 @@ TEST(Cli, FifoAndUnreadableFileAreReportedAndTheRunGoesOn) {
     TempDir dir;
     MakeTree(dir, {{"a.gif", kGif, 1503}, {"locked.pdf", kPdf, 1557}, {"z.png", kPng, 1574}});
     ASSERT_EQ(::mkfifo((dir / "m.fifo").c_str(), 0644), 0);
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = dir / "s.sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     fs::permissions(dir / "locked.pdf", fs::perms::none);
     // As root every file is readable; run as nobody so that the mode counts.
     Result run = Fid({"-r", dir.path().string()}, {.stdinFile = "", .asNobody = true});
     EXPECT_EQ(run.status, kExitSomeFailed);
     EXPECT_TRUE(Contains(run.err, "fid: " + (dir / "locked.pdf") + ": Permission denied")) << run.err;
     EXPECT_TRUE(Contains(run.err, "fid: " + (dir / "m.fifo") + ": ")) << run.err;
-    EXPECT_EQ(Lines(run.err).size(), 2u);
+    EXPECT_TRUE(Contains(run.err, "fid: " + socketPath + ": ")) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 3u);
+    ::close(sock);
     EXPECT_TRUE(Contains(run.out, (dir / "a.gif") + ": ")) << run.out;
     EXPECT_TRUE(Contains(run.out, (dir / "z.png") + ": ")) << "the files after them are identified too";
     // The same FIFO named directly, in JSON: an error record, not a wait.
