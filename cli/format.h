@@ -23,6 +23,9 @@ public:
     // Whether failed outcomes get a record in the output too (the machine
     // formats do, so that every input has exactly one record).
     virtual bool CarriesErrors() const { return false; }
+
+    // The line on standard error for a failed outcome: "fid: PATH: reason".
+    virtual void ErrorLine(const Outcome &outcome, std::string &out) const;
 };
 
 std::unique_ptr<RecordFormat> MakeTextFormat(const Options &options);

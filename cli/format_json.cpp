@@ -20,6 +20,9 @@ public:
 
     bool CarriesErrors() const override { return true; }
 
+    // Standard error gets the same record, so that it too stays JSON Lines.
+    void ErrorLine(const Outcome &outcome, std::string &out) const override { Record(outcome, out); }
+
     void Record(const Outcome &outcome, std::string &out) const override {
         out += "{\"path\":";
         AppendJsonString(out, outcome.path);

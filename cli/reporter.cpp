@@ -33,7 +33,8 @@ void Reporter::Report(const Outcome &outcome) {
         anyFailed_ = true;
         // A terminal shows both streams: what came before goes first.
         if (stdoutIsTerminal_) Flush();
-        std::string line = "fid: " + outcome.path + ": " + outcome.error + "\n";
+        std::string line;
+        format_.ErrorLine(outcome, line);
         progress_.Above([&] { std::fwrite(line.data(), 1, line.size(), stderr); });
         if (!format_.CarriesErrors()) return;
     }

@@ -42,7 +42,9 @@ void PrintHelp(std::FILE *to) {
         "  -V, --version          show the version and exit\n"
         "\n"
         "Every path that cannot be identified gets a line 'fid: PATH: reason' on standard\n"
-        "error and the run goes on. FIFOs, devices and sockets are reported, never read.\n"
+        "error (with --format json, its JSON error record) and the run goes on; JSON and\n"
+        "CSV output also carry a record for it. FIFOs, devices and sockets are reported,\n"
+        "never read.\n"
         "Exit status: 0 when every path was identified, 1 when some could not be, 2 for a\n"
         "usage error.\n",
         kStandardInputLimit >> 20);

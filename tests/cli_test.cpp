@@ -472,11 +472,16 @@ TEST(Cli, FifoAndUnreadableFileAreReportedAndTheRunGoesOn) {
     ::close(sock);
     EXPECT_TRUE(Contains(run.out, (dir / "a.gif") + ": ")) << run.out;
     EXPECT_TRUE(Contains(run.out, (dir / "z.png") + ": ")) << "the files after them are identified too";
-    // The same FIFO named directly, in JSON: an error record, not a wait.
+    // The same FIFO named directly, in JSON: an error record on both
+    // streams, not a wait.
     Result json = Fid({"--format", "json", dir / "m.fifo"});
-    std::vector<Record> records = ParseJson(json.out);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_TRUE(records[0].count("error"));
+    EXPECT_EQ(json.status, kExitSomeFailed);
+    for (const std::string *stream : {&json.out, &json.err}) {
+        std::vector<Record> records = ParseJson(*stream);
+        ASSERT_EQ(records.size(), 1u) << *stream;
+        EXPECT_EQ(records[0]["path"], dir / "m.fifo");
+        EXPECT_NE(records[0]["error"], "");
+    }
 }
 
 TEST(Cli, StandardInputIsIdentifiedInMemoryUpToTheLimit) {
