@@ -59,6 +59,29 @@ fid::Input BadListedPath(std::string path) {
     return input;
 }
 
+// Hands every input to the pipeline: the command-line paths first, then the
+// list. Returns the reason the list could not be read to its end, or "".
+std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline) {
+    fid::InputSink submit = [&](fid::Input &&input) { pipeline.Submit(std::move(input)); };
+    for (const std::string &path : options.paths) fid::ExpandPath(path, options, submit);
+    if (options.filesFrom.empty()) return {};
+    return list.ForEach(
+        options.nulSeparated,
+        [&](std::string &&path) {
+            if (path.find('\0') != std::string::npos) submit(BadListedPath(std::move(path)));
+            else fid::ExpandPath(path, options, submit);
+        },
+        [&] { pipeline.BeforeWaiting(); });
+}
+
+void PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
+    // The table goes with the lines of the text format; after JSON or CSV it
+    // would break the stream for its reader, so it goes to stderr.
+    std::FILE *to = options.format == fid::OutputFormat::Text ? stdout : stderr;
+    reporter.Totals().Print(to);
+    std::fflush(to);
+}
+
 int Run(const fid::Options &options) {
     fid::PathList list;
     if (!options.filesFrom.empty()) {
@@ -72,45 +95,24 @@ int Run(const fid::Options &options) {
     std::unique_ptr<fid::RecordFormat> format = fid::MakeFormat(options);
     fid::Progress progress(!options.quiet);
     fid::Reporter reporter(options, *format, progress);
-    bool listFailed = false;
+    std::string listError;
+    progress.Start();
+    reporter.Begin();
     {
         fid::Pipeline pipeline(options.jobs, reporter);
-        fid::InputSink submit = [&](fid::Input &&input) { pipeline.Submit(std::move(input)); };
-        progress.Start();
-        reporter.Begin();
-        for (const std::string &path : options.paths) fid::ExpandPath(path, options, submit);
-        if (!options.filesFrom.empty()) {
-            std::string error = list.ForEach(
-                options.nulSeparated,
-                [&](std::string &&path) {
-                    if (path.find('\0') != std::string::npos) submit(BadListedPath(std::move(path)));
-                    else fid::ExpandPath(path, options, submit);
-                },
-                [&] { pipeline.BeforeWaiting(); });
-            if (!error.empty()) {
-                listFailed = true;
-                pipeline.Finish();
-                reporter.Flush();
-                progress.Above([&] { SayError(options.filesFrom, error); });
-            }
-        }
+        listError = FeedInputs(options, list, pipeline);
         pipeline.Finish();
     }
     reporter.Flush();
     progress.Stop();
+    if (!listError.empty()) SayError(options.filesFrom, listError);
 
-    if (options.summary) {
-        // The table goes with the lines of the text format; after JSON or CSV
-        // it would break the stream for its reader, so it goes to stderr.
-        std::FILE *to = options.format == fid::OutputFormat::Text ? stdout : stderr;
-        reporter.Totals().Print(to);
-        std::fflush(to);
-    }
+    if (options.summary) PrintSummary(options, reporter);
     if (!reporter.WriteError().empty() || std::ferror(stdout)) {
         SayError("standard output", reporter.WriteError().empty() ? "write error" : reporter.WriteError());
         return kExitSomeFailed;
     }
-    return reporter.AnyFailed() || listFailed ? kExitSomeFailed : kExitOk;
+    return reporter.AnyFailed() || !listError.empty() ? kExitSomeFailed : kExitOk;
 }
 
 }  // namespace

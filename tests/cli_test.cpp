@@ -350,6 +350,21 @@ TEST(Cli, CsvParsesBackWithHeader) {
         EXPECT_EQ(std::stoi(r["id"]), expected[r["path"]]);
         EXPECT_EQ(r["error"], "");
     }
+
+    // --explain adds its columns to every row, failed ones included (the
+    // parser refuses rows of another length).
+    std::vector<Record> explained = ParseCsv(Fid({"--format", "csv", "--explain", "-r", dir.path().string()}).out);
+    ASSERT_EQ(explained.size(), rows.size());
+    EXPECT_EQ(explained[0]["header"], "path,id,name,media_type,error,decided_by,entry,checker");
+    for (size_t i = 1; i < explained.size(); ++i) {
+        Record &r = explained[i];
+        if (r["path"] == dir / "pipe") {
+            EXPECT_EQ(r["decided_by"], "");
+        } else if (r["id"] == "1503" || r["id"] == "1574" || r["id"] == "1557") {
+            EXPECT_EQ(r["decided_by"], "entry") << r["path"];
+            EXPECT_GT(std::stoi(r["entry"]), 0);
+        }
+    }
 }
 
 // A bigger tree of mixed files, for ordering under threads.
