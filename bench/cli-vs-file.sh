@@ -8,10 +8,13 @@
 #         formats is generated in a temporary folder (and removed after).
 # env:   FID   the fid binary (default: a Release build in build-bench/)
 #        RUNS  timed runs of each command, the best is kept (default 3)
+#        PASSES  times the tree is named for the thread comparison, so that
+#                start-up and the last stragglers weigh little (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${RUNS:-3}
+passes=${PASSES:-5}
 files_wanted=20000
 
 if ! command -v file >/dev/null; then
@@ -83,12 +86,17 @@ t_fid1=$(best_time "$fid" -q -r -j 1 "$dir")
 printf '%-28s %8.3f s\n' "find | xargs file" "$t_file"
 printf '%-28s %8.3f s   %6sx faster than file\n' "fid -r -j 1" "$t_fid1" "$(ratio "$t_file" "$t_fid1")"
 
+# Threads: the same work, the tree named $passes times, on 1 to N threads.
+trees=()
+for ((p = 0; p < passes; p++)); do trees+=("$dir"); done
 cores=$(nproc)
-for ((n = 2; n <= cores; n *= 2)); do
-  t=$(best_time "$fid" -q -r -j "$n" "$dir")
-  printf '%-28s %8.3f s   %6sx faster than -j 1\n' "fid -r -j $n" "$t" "$(ratio "$t_fid1" "$t")"
+echo "threads, over $((count * passes)) files ($passes passes over the tree):"
+t_one=$(best_time "$fid" -q -r -j 1 "${trees[@]}")
+printf '%-28s %8.3f s\n' "fid -r -j 1" "$t_one"
+jobs_list=()
+for ((n = 2; n <= cores; n *= 2)); do jobs_list+=("$n"); done
+if (( cores > 1 && (cores & (cores - 1)) != 0 )); then jobs_list+=("$cores"); fi
+for n in "${jobs_list[@]}"; do
+  t=$(best_time "$fid" -q -r -j "$n" "${trees[@]}")
+  printf '%-28s %8.3f s   %6sx faster than -j 1\n' "fid -r -j $n" "$t" "$(ratio "$t_one" "$t")"
 done
-if (( cores > 1 && (cores & (cores - 1)) != 0 )); then
-  t=$(best_time "$fid" -q -r -j "$cores" "$dir")
-  printf '%-28s %8.3f s   %6sx faster than -j 1\n' "fid -r -j $cores" "$t" "$(ratio "$t_fid1" "$t")"
-fi
