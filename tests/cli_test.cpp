@@ -370,11 +370,18 @@ TEST(Cli, CsvParsesBackWithHeader) {
 // A bigger tree of mixed files, for ordering under threads.
 void MakeMixedTree(const TempDir &dir, int folders, int filesPerFolder) {
     const std::string kinds[] = {kGif, kPng, kPdf, kText, kNothing};
+    // Names built with append: "d" + std::to_string(d) trips a false
+    // -Wrestrict in GCC 12 at -O2.
+    auto numbered = [](char prefix, int n) {
+        std::string name(1, prefix);
+        name.append(std::to_string(n));
+        return name;
+    };
     for (int d = 0; d < folders; ++d) {
-        fs::path folder = dir.path() / ("d" + std::to_string(d));
+        fs::path folder = dir.path() / numbered('d', d);
         fs::create_directories(folder);
         for (int f = 0; f < filesPerFolder; ++f)
-            WriteFile(folder / ("f" + std::to_string(f)), kinds[(d * filesPerFolder + f) % 5]);
+            WriteFile(folder / numbered('f', f), kinds[(d * filesPerFolder + f) % 5]);
     }
     ASSERT_EQ(::mkfifo((dir / "d0/fifo").c_str(), 0644), 0);
 }
