@@ -1,78 +1,141 @@
 // fid: identify files by their content.
-#include <cerrno>
+//
+// main wires the pieces together: the options, the inputs (paths, walked
+// folders, the --files-from list), the pipeline that identifies them on
+// N threads, and the reporter that writes them out in input order.
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "fi/fi_host.h"
+#include "format.h"
+#include "list_formats.h"
+#include "options.h"
+#include "path_list.h"
+#include "pipeline.h"
+#include "progress.h"
+#include "reporter.h"
+#include "usage.h"
+#include "walk.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr uint16_t kNameSize = 256;
+constexpr uint32_t kTextFallbackOn = 1;
+constexpr uint32_t kTextFallbackOff = 0;
 
-void Usage(FILE *to) {
-    std::fputs("usage: fid [--no-text] FILE...\n"
-               "Identify each FILE by its content and print 'FILE: NAME (ID)'.\n"
-               "  --no-text  do not tell plain text from unidentified data\n",
-               to);
+// The library reads its options from the host's global option set; it lives
+// for the whole run.
+class GlobalOptions {
+public:
+    explicit GlobalOptions(bool textFallback) : set_(UTCreateOptionSet()) {
+        if (set_ == nullptr) return;
+        UTSetOption(set_, FIOPT_IDFLAGS, textFallback ? kTextFallbackOn : kTextFallbackOff);
+        UTSetGlobalOptionSet(set_);
+    }
+    ~GlobalOptions() {
+        UTSetGlobalOptionSet(nullptr);
+        UTFreeOptionSet(set_);
+    }
+    GlobalOptions(const GlobalOptions &) = delete;
+    GlobalOptions &operator=(const GlobalOptions &) = delete;
+
+private:
+    UTOptionSet *set_;
+};
+
+void SayError(const std::string &what, const std::string &reason) {
+    std::fprintf(stderr, "fid: %s: %s\n", what.c_str(), reason.c_str());
 }
 
-std::string OpenFailureReason() {
-    int err = IOLastOpenError();
-    if (err == ENOTSUP) return "not a regular file";
-    if (err == 0) return "cannot be opened";
-    return std::strerror(err);
+// A path read from a list cannot hold a NUL byte; such a line is reported
+// instead of being cut short at the NUL.
+fid::Input BadListedPath(std::string path) {
+    fid::Input input;
+    input.kind = fid::Input::Kind::Failed;
+    input.path = std::move(path);
+    input.error = "path contains a NUL byte (use -0 for a NUL-separated list)";
+    return input;
+}
+
+// Hands every input to the pipeline: the command-line paths first, then the
+// list. Returns the reason the list could not be read to its end, or "".
+std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline) {
+    fid::InputSink submit = [&](fid::Input &&input) { pipeline.Submit(std::move(input)); };
+    for (const std::string &path : options.paths) fid::ExpandPath(path, options, submit);
+    if (options.filesFrom.empty()) return {};
+    return list.ForEach(
+        options.nulSeparated,
+        [&](std::string &&path) {
+            if (path.find('\0') != std::string::npos) submit(BadListedPath(std::move(path)));
+            else fid::ExpandPath(path, options, submit);
+        },
+        [&] { pipeline.BeforeWaiting(); });
+}
+
+void PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
+    // The table goes with the lines of the text format; after JSON or CSV it
+    // would break the stream for its reader, so it goes to stderr.
+    std::FILE *to = options.format == fid::OutputFormat::Text ? stdout : stderr;
+    reporter.Totals().Print(to);
+    std::fflush(to);
+}
+
+int Run(const fid::Options &options) {
+    fid::PathList list;
+    if (!options.filesFrom.empty()) {
+        std::string error = list.Open(options.filesFrom);
+        if (!error.empty()) {
+            SayError(options.filesFrom, error);
+            return kExitUsage;
+        }
+    }
+
+    std::unique_ptr<fid::RecordFormat> format = fid::MakeFormat(options);
+    fid::Progress progress(!options.quiet);
+    fid::Reporter reporter(options, *format, progress);
+    std::string listError;
+    progress.Start();
+    reporter.Begin();
+    {
+        fid::Pipeline pipeline(options.jobs, reporter);
+        listError = FeedInputs(options, list, pipeline);
+        pipeline.Finish();
+    }
+    reporter.Flush();
+    progress.Stop();
+    if (!listError.empty()) SayError(options.filesFrom, listError);
+
+    if (options.summary) PrintSummary(options, reporter);
+    if (!reporter.WriteError().empty() || std::ferror(stdout)) {
+        SayError("standard output", reporter.WriteError().empty() ? "write error" : reporter.WriteError());
+        return kExitSomeFailed;
+    }
+    return reporter.AnyFailed() || !listError.empty() ? kExitSomeFailed : kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool textFallback = true;
-    std::vector<const char *> paths;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (!optionsDone && std::strcmp(arg, "--") == 0) { optionsDone = true; continue; }
-        if (!optionsDone && std::strcmp(arg, "--no-text") == 0) { textFallback = false; continue; }
-        if (!optionsDone && (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
-            Usage(stdout);
-            return kExitOk;
-        }
-        if (!optionsDone && arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "fid: unknown option '%s'\n", arg);
-            Usage(stderr);
+    fid::Options options = fid::ParseOptions(argc, argv);
+    switch (options.action) {
+        case fid::Action::UsageError:
+            std::fprintf(stderr, "fid: %s\n", options.usageError.c_str());
+            fid::PrintUsageHint(stderr);
             return kExitUsage;
+        case fid::Action::Help:
+            fid::PrintHelp(stdout);
+            return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
+        case fid::Action::Version:
+            fid::PrintVersion(stdout);
+            return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
+        case fid::Action::ListFormats: {
+            GlobalOptions global(options.textFallback);
+            return fid::ListFormats(options) ? kExitOk : kExitSomeFailed;
         }
-        paths.push_back(arg);
+        case fid::Action::Identify: break;
     }
-    if (paths.empty()) {
-        Usage(stderr);
-        return kExitUsage;
-    }
-
-    UTOptionSet *options = UTCreateOptionSet();
-    if (options != nullptr) {
-        UTSetOption(options, FIOPT_IDFLAGS, textFallback ? 1u : 0u);
-        UTSetGlobalOptionSet(options);
-    }
-
-    int status = kExitOk;
-    for (const char *path : paths) {
-        uint16_t id = 0;
-        char name[kNameSize] = "";
-        if (FIIdFileEx(IOSPEC_PATH, path, 0, &id, name, sizeof name) != 0) {
-            std::fprintf(stderr, "fid: %s: %s\n", path, OpenFailureReason().c_str());
-            status = kExitSomeFailed;
-            continue;
-        }
-        std::printf("%s: %s (%u)\n", path, name[0] != '\0' ? name : "unnamed format", unsigned{id});
-    }
-
-    UTSetGlobalOptionSet(nullptr);
-    UTFreeOptionSet(options);
-    return status;
+    GlobalOptions global(options.textFallback);
+    return Run(options);
 }

@@ -1,0 +1,37 @@
+// Output formats: how one outcome is written to standard output.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "options.h"
+#include "outcome.h"
+
+namespace fid {
+
+class RecordFormat {
+public:
+    virtual ~RecordFormat() = default;
+
+    // Written once before the first record (the CSV header line).
+    virtual void Header(std::string &) const {}
+
+    // Appends the record of one outcome. Called for failures only when
+    // CarriesErrors() says so; otherwise failures appear on stderr alone.
+    virtual void Record(const Outcome &outcome, std::string &out) const = 0;
+
+    // Whether failed outcomes get a record in the output too (the machine
+    // formats do, so that every input has exactly one record).
+    virtual bool CarriesErrors() const { return false; }
+
+    // The line on standard error for a failed outcome: "fid: PATH: reason".
+    virtual void ErrorLine(const Outcome &outcome, std::string &out) const;
+};
+
+std::unique_ptr<RecordFormat> MakeTextFormat(const Options &options);
+std::unique_ptr<RecordFormat> MakeJsonFormat(const Options &options);
+std::unique_ptr<RecordFormat> MakeCsvFormat(const Options &options);
+
+std::unique_ptr<RecordFormat> MakeFormat(const Options &options);
+
+}  // namespace fid

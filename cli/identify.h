@@ -1,0 +1,16 @@
+// Identification of one input through the library.
+#pragma once
+
+#include "outcome.h"
+
+namespace fid {
+
+// Identifies input; never throws. A path that is not a regular file is
+// refused without being opened for reading.
+Outcome Identify(Input &input);
+
+// Why a path cannot be identified as a file, from its stat mode; null when
+// it is a regular file.
+const char *NotAFileReason(unsigned mode);
+
+}  // namespace fid

@@ -1,0 +1,37 @@
+// What the command line asks fid to do.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fid {
+
+enum class OutputFormat { Text, Json, Csv };
+
+enum class Action { Identify, Help, Version, ListFormats, UsageError };
+
+struct Options {
+    Action action = Action::Identify;
+    std::string usageError;             // set when action is UsageError
+    std::vector<std::string> paths;     // in the order given; "-" is standard input
+    std::string filesFrom;              // --files-from; "-" is standard input; empty: none
+    bool nulSeparated = false;          // -0: the list is NUL-separated
+    bool recursive = false;
+    bool follow = false;
+    bool brief = false;
+    bool mime = false;
+    bool explain = false;
+    bool textFallback = true;
+    bool summary = false;
+    bool quiet = false;
+    unsigned jobs = 0;                  // 0 until resolved to the number of cores
+    OutputFormat format = OutputFormat::Text;
+};
+
+// Reads argv. Never exits; a malformed command line gives Action::UsageError.
+Options ParseOptions(int argc, char **argv);
+
+// The number of cores this process may run on (at least 1).
+unsigned DefaultJobCount();
+
+}  // namespace fid

@@ -1,0 +1,71 @@
+#include "path_list.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fid {
+namespace {
+
+constexpr size_t kReadSize = size_t{64} << 10;
+
+// Whether a read on fd would wait: nothing readable yet, and not at its end.
+bool WouldWait(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    int rc;
+    do {
+        rc = ::poll(&p, 1, 0);
+    } while (rc < 0 && errno == EINTR);
+    return rc == 0;
+}
+
+}  // namespace
+
+PathList::~PathList() {
+    if (ownsFd_) ::close(fd_);
+}
+
+std::string PathList::Open(const std::string &file) {
+    if (file == "-") {
+        fd_ = STDIN_FILENO;
+        return {};
+    }
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return std::strerror(errno);
+    ownsFd_ = true;
+    return {};
+}
+
+std::string PathList::ForEach(bool nulSeparated, const std::function<void(std::string &&)> &onPath,
+                              const std::function<void()> &beforeWaiting) {
+    const char separator = nulSeparated ? '\0' : '\n';
+    std::string pending;
+    char buffer[kReadSize];
+    for (;;) {
+        if (WouldWait(fd_)) beforeWaiting();
+        ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::strerror(errno);
+        if (got == 0) break;
+        const char *p = buffer;
+        const char *end = buffer + got;
+        while (p < end) {
+            const char *stop = static_cast<const char *>(std::memchr(p, separator, size_t(end - p)));
+            if (stop == nullptr) {
+                pending.append(p, end);
+                break;
+            }
+            pending.append(p, stop);
+            if (!pending.empty()) onPath(std::move(pending));
+            pending.clear();
+            p = stop + 1;
+        }
+    }
+    if (!pending.empty()) onPath(std::move(pending));
+    return {};
+}
+
+}  // namespace fid

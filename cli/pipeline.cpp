@@ -1,0 +1,128 @@
+#include "pipeline.h"
+
+#include "identify.h"
+
+namespace fid {
+namespace {
+
+// Inputs per hand-over: identifying one takes microseconds, so handing them
+// over one by one would spend as long on locks and wake-ups.
+constexpr size_t kBatchSize = 32;
+// Batches in flight per worker: enough to keep every worker busy while a
+// slow one holds up the front, little enough to bound memory.
+constexpr size_t kBatchesPerJob = 8;
+
+}  // namespace
+
+Pipeline::Pipeline(unsigned jobs, Reporter &reporter)
+    : reporter_(reporter), jobs_(jobs), windowLimit_(size_t(jobs) * kBatchesPerJob) {
+    if (jobs_ <= 1) return;
+    workers_.reserve(jobs_);
+    pending_.reserve(kBatchSize);
+}
+
+Pipeline::~Pipeline() { Finish(); }
+
+void Pipeline::Submit(Input &&input) {
+    if (jobs_ <= 1) {
+        reporter_.Report(Identify(input));
+        return;
+    }
+    pending_.push_back(std::move(input));
+    if (pending_.size() >= kBatchSize) SubmitPending();
+}
+
+void Pipeline::SubmitPending() {
+    if (pending_.empty()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    roomAvailable_.wait(lock, [this] { return window_.size() < windowLimit_; });
+    producerWaiting_ = false;
+    window_.push_back(Batch{std::move(pending_), {}, false});
+    pending_ = {};
+    pending_.reserve(kBatchSize);
+    // Workers start as batches arrive, so a run over a few files starts few threads.
+    if (workers_.size() < jobs_) StartWorkerLocked();
+    if (workers_.empty()) {
+        // Not even one thread could be started: identify here instead.
+        ClaimAndIdentify(lock);
+        return;
+    }
+    lock.unlock();
+    workAvailable_.notify_one();
+}
+
+void Pipeline::BeforeWaiting() {
+    if (jobs_ <= 1) {
+        reporter_.Flush();
+        return;
+    }
+    SubmitPending();
+    std::lock_guard<std::mutex> lock(mutex_);
+    producerWaiting_ = true;
+    reporter_.Flush();
+}
+
+void Pipeline::Finish() {
+    if (jobs_ <= 1) return;
+    SubmitPending();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    workAvailable_.notify_all();
+    for (std::thread &worker : workers_) worker.join();
+    workers_.clear();
+}
+
+void Pipeline::StartWorkerLocked() {
+    try {
+        workers_.emplace_back([this] { Work(); });
+    } catch (...) {
+        // Out of threads: the ones already running carry on.
+    }
+}
+
+void Pipeline::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        workAvailable_.wait(lock, [this] { return closing_ || nextToClaim_ < base_ + window_.size(); });
+        if (nextToClaim_ >= base_ + window_.size()) return;   // closing, nothing left to claim
+        ClaimAndIdentify(lock);
+    }
+}
+
+// Takes the next unclaimed batch, identifies it with the lock released, and
+// reports whatever that completes. Called and returns with the lock held.
+void Pipeline::ClaimAndIdentify(std::unique_lock<std::mutex> &lock) {
+    uint64_t number = nextToClaim_++;
+    std::vector<Input> inputs = std::move(window_[number - base_].inputs);
+    lock.unlock();
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(inputs.size());
+    for (Input &input : inputs) outcomes.push_back(Identify(input));
+    lock.lock();
+    // Batches before `number` may have been reported meanwhile; the index
+    // is taken again under the lock.
+    Batch &batch = window_[number - base_];
+    batch.outcomes = std::move(outcomes);
+    batch.done = true;
+    if (number == base_) ReportReadyLocked();
+}
+
+// Reports the completed batches at the front of the window, in order.
+void Pipeline::ReportReadyLocked() {
+    bool reported = false;
+    while (!window_.empty() && window_.front().done) {
+        for (const Outcome &outcome : window_.front().outcomes) reporter_.Report(outcome);
+        window_.pop_front();
+        ++base_;
+        reported = true;
+    }
+    if (!reported) return;
+    // Output waits in a buffer while more is coming; once everything
+    // submitted is out and the producer waits for input, it goes out now.
+    if (window_.empty() && producerWaiting_) reporter_.Flush();
+    roomAvailable_.notify_one();
+}
+
+}  // namespace fid

@@ -1,0 +1,66 @@
+#include "reporter.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace fid {
+namespace {
+
+// Output is gathered up to this much before it is written, so that a big
+// run costs few write calls; a terminal gets every line at once.
+constexpr size_t kFlushThreshold = size_t{64} << 10;
+
+}  // namespace
+
+Reporter::Reporter(const Options &options, const RecordFormat &format, Progress &progress)
+    : format_(format),
+      progress_(progress),
+      stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
+      keepSummary_(options.summary) {}
+
+void Reporter::Begin() {
+    format_.Header(buffer_);
+    if (stdoutIsTerminal_) Flush();
+}
+
+void Reporter::Report(const Outcome &outcome) {
+    progress_.CountDone();
+    if (keepSummary_) summary_.Add(outcome);
+    if (!outcome.identified) {
+        anyFailed_ = true;
+        // A terminal shows both streams: what came before goes first.
+        if (stdoutIsTerminal_) Flush();
+        std::string line;
+        format_.ErrorLine(outcome, line);
+        progress_.Above([&] { std::fwrite(line.data(), 1, line.size(), stderr); });
+        if (!format_.CarriesErrors()) return;
+    }
+    format_.Record(outcome, buffer_);
+    if (stdoutIsTerminal_ || buffer_.size() >= kFlushThreshold) Flush();
+}
+
+void Reporter::Flush() {
+    if (buffer_.empty()) return;
+    if (stdoutIsTerminal_ && progress_.Active()) progress_.Above([&] { Write(buffer_); });
+    else Write(buffer_);
+    buffer_.clear();
+}
+
+void Reporter::Write(const std::string &bytes) {
+    if (!writeError_.empty()) return;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            writeError_ = std::strerror(errno);
+            return;
+        }
+        done += size_t(n);
+    }
+}
+
+}  // namespace fid

@@ -1,0 +1,40 @@
+// Writes outcomes, in the order it is given them: the record on standard
+// output, the reason on standard error for a failure; counts for --summary
+// and the exit status.
+#pragma once
+
+#include <string>
+
+#include "format.h"
+#include "progress.h"
+#include "summary.h"
+
+namespace fid {
+
+class Reporter {
+public:
+    Reporter(const Options &options, const RecordFormat &format, Progress &progress);
+
+    void Begin();                         // the header, if the format has one
+    void Report(const Outcome &outcome);
+    void Flush();                         // everything held so far goes out
+
+    bool AnyFailed() const { return anyFailed_; }
+    // The reason standard output could not be written; empty when it could.
+    const std::string &WriteError() const { return writeError_; }
+    const Summary &Totals() const { return summary_; }
+
+private:
+    void Write(const std::string &bytes);
+
+    const RecordFormat &format_;
+    Progress &progress_;
+    const bool stdoutIsTerminal_;
+    const bool keepSummary_;
+    std::string buffer_;
+    std::string writeError_;
+    bool anyFailed_ = false;
+    Summary summary_;
+};
+
+}  // namespace fid

@@ -1,0 +1,57 @@
+#include "usage.h"
+
+#include "standard_input.h"
+
+#ifndef FID_VERSION
+#define FID_VERSION "unknown"
+#endif
+
+namespace fid {
+
+void PrintHelp(std::FILE *to) {
+    std::fprintf(to,
+        "Usage: fid [OPTIONS] PATH...\n"
+        "       fid [OPTIONS] --files-from FILE [PATH...]\n"
+        "Identify the format of each file by its content.\n"
+        "\n"
+        "Inputs:\n"
+        "  PATH                   a file; '-' is standard input (read into memory, at most %zu MiB)\n"
+        "  -r, --recursive        walk folders, each folder's entries in sorted order\n"
+        "      --follow           follow symbolic links met in a walk (never walks a loop twice)\n"
+        "      --files-from FILE  read paths from FILE, one per line ('-': standard input)\n"
+        "  -0, --null             the paths of --files-from are NUL-separated (find -print0)\n"
+        "\n"
+        "Output:\n"
+        "                         default: one line 'PATH: NAME (ID)' per file\n"
+        "  -b, --brief            leave out the path\n"
+        "      --mime             print the media type instead of name and ID\n"
+        "      --format FORMAT    text (default), json (JSON Lines) or csv (RFC 4180, with a header)\n"
+        "      --explain          say what decided: table entry, checker, text heuristic or nothing\n"
+        "      --summary          after the run, a table of formats by count\n"
+        "      --list-formats     list every format ID with its name and media type, then exit\n"
+        "\n"
+        "Identification:\n"
+        "      --no-text          no text fallback: what nothing claims is unidentified (1999),\n"
+        "                         never plain text (4022)\n"
+        "  -j, --jobs N           identify on N threads (default: the number of cores);\n"
+        "                         the output is the same for any N\n"
+        "\n"
+        "Other:\n"
+        "  -q, --quiet            no progress line on standard error\n"
+        "  -h, --help             show this help and exit\n"
+        "  -V, --version          show the version and exit\n"
+        "\n"
+        "Every path that cannot be identified gets a line 'fid: PATH: reason' on standard\n"
+        "error (with --format json, its JSON error record) and the run goes on; JSON and\n"
+        "CSV output also carry a record for it. FIFOs, devices and sockets are reported,\n"
+        "never read.\n"
+        "Exit status: 0 when every path was identified, 1 when some could not be, 2 for a\n"
+        "usage error.\n",
+        kStandardInputLimit >> 20);
+}
+
+void PrintVersion(std::FILE *to) { std::fputs("fid " FID_VERSION "\n", to); }
+
+void PrintUsageHint(std::FILE *to) { std::fputs("Try 'fid --help' for more information.\n", to); }
+
+}  // namespace fid

@@ -1,0 +1,142 @@
+// The folder walk: each folder's entries in byte order of their names, a
+// sub-folder walked where its name sorts. Iterative, so that a deep tree
+// cannot exhaust the stack; each folder is read whole and closed before its
+// entries are visited, so open descriptors stay at one.
+#include "walk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "identify.h"
+#include "standard_input.h"
+
+namespace fid {
+namespace {
+
+struct Entry {
+    std::string name;
+    unsigned char type;   // d_type; DT_UNKNOWN where the file system does not say
+};
+
+struct Folder {
+    std::string path;
+    dev_t dev;
+    ino_t ino;
+    std::vector<Entry> entries;
+    size_t next = 0;
+};
+
+Input PathInput(std::string path, bool knownRegular) {
+    Input input;
+    input.path = std::move(path);
+    input.knownRegular = knownRegular;
+    return input;
+}
+
+Input FailedInput(std::string path, std::string error) {
+    Input input;
+    input.kind = Input::Kind::Failed;
+    input.path = std::move(path);
+    input.error = std::move(error);
+    return input;
+}
+
+std::string Join(const std::string &folder, const std::string &name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + '/' + name;
+}
+
+// The entries of a folder, sorted; false with errno set when it cannot be read.
+bool ReadFolder(const std::string &path, std::vector<Entry> &entries) {
+    DIR *dir = ::opendir(path.c_str());
+    if (dir == nullptr) return false;
+    errno = 0;
+    while (const dirent *d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+        entries.push_back({d->d_name, d->d_type});
+    }
+    int readError = errno;
+    ::closedir(dir);
+    if (readError != 0) { errno = readError; return false; }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    return true;
+}
+
+class Walk {
+public:
+    Walk(const Options &options, const InputSink &sink) : options_(options), sink_(sink) {}
+
+    void Run(const std::string &root, const struct stat &st) {
+        Enter(root, st);
+        while (!stack_.empty()) {
+            Folder &top = stack_.back();
+            if (top.next == top.entries.size()) { stack_.pop_back(); continue; }
+            Entry entry = std::move(top.entries[top.next++]);
+            Visit(Join(top.path, entry.name), entry.type);   // may push and so move `top`
+        }
+    }
+
+private:
+    bool OnStack(const struct stat &st) const {
+        for (const Folder &f : stack_)
+            if (f.dev == st.st_dev && f.ino == st.st_ino) return true;
+        return false;
+    }
+
+    void Enter(const std::string &path, const struct stat &st) {
+        if (OnStack(st)) {
+            sink_(FailedInput(path, "directory loop; already being walked"));
+            return;
+        }
+        Folder folder{path, st.st_dev, st.st_ino, {}, 0};
+        if (!ReadFolder(path, folder.entries)) {
+            sink_(FailedInput(path, std::strerror(errno)));
+            return;
+        }
+        stack_.push_back(std::move(folder));
+    }
+
+    // One entry, by the type the folder gave where that is enough.
+    void Visit(std::string path, unsigned char type) {
+        if (type == DT_REG) { sink_(PathInput(std::move(path), true)); return; }
+        if (type == DT_LNK && !options_.follow) return;
+        struct stat st;
+        bool follow = type == DT_LNK || (type == DT_UNKNOWN && options_.follow);
+        int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+        if (rc != 0) { sink_(FailedInput(std::move(path), std::strerror(errno))); return; }
+        if (S_ISLNK(st.st_mode)) return;   // DT_UNKNOWN that turned out a link, without --follow
+        if (S_ISDIR(st.st_mode)) { Enter(path, st); return; }
+        if (const char *reason = NotAFileReason(st.st_mode)) {
+            sink_(FailedInput(std::move(path), reason));
+            return;
+        }
+        sink_(PathInput(std::move(path), true));
+    }
+
+    const Options &options_;
+    const InputSink &sink_;
+    std::vector<Folder> stack_;
+};
+
+}  // namespace
+
+void ExpandPath(const std::string &path, const Options &options, const InputSink &sink) {
+    if (path == "-") { sink(ReadStandardInput()); return; }
+    if (options.recursive) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            Walk(options, sink).Run(path, st);
+            return;
+        }
+    }
+    // Anything else, folders without -r included, is refused or identified
+    // by Identify, which says why.
+    sink(PathInput(path, false));
+}
+
+}  // namespace fid

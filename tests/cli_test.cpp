@@ -1,0 +1,764 @@
+// fid run as a process over temporary trees: output formats parsed back by
+// real parsers (Python's json and csv modules), ordering under -j, exit
+// statuses, FIFOs and unreadable files, standard input, --files-from.
+//
+// Only what the signature table decides by bytes alone is relied on (GIF,
+// PNG, PDF), plus 1999 and 4022; display names and media types other than
+// text/plain are left to whatever the host's tables say.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fi/fi_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kFid = FI_FID_PATH;
+constexpr int kExitOk = 0;
+constexpr int kExitSomeFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr uid_t kNobody = 65534;
+// A guard against a hang (a FIFO opened for reading would wait forever);
+// not a timing assertion.
+constexpr auto kHangGuard = std::chrono::seconds(60);
+
+const std::string kGif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
+const std::string kPdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n";
+const std::string kText = "The quick brown fox jumps over the lazy dog.\nA second line of plain text.\n";
+const std::string kNothing = std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string stdinFile;     // empty: /dev/null
+    bool asNobody = false;     // drop root so that permissions bite
+};
+
+std::string ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// A scratch folder, readable by everyone (some runs drop to nobody), removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/fid_cli_test.XXXXXX";
+        const char *made = ::mkdtemp(pattern);
+        if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = made;
+        fs::permissions(path_, fs::perms(0755));
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const fs::path &path() const { return path_; }
+    std::string operator/(const std::string &relative) const { return (path_ / relative).string(); }
+
+private:
+    fs::path path_;
+};
+
+void DropRoot() {
+    if (::geteuid() != 0) return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(127);
+}
+
+// Runs program with args; stdout and stderr go to files, read back after.
+Result RunProgram(const std::string &program, const std::vector<std::string> &args, const RunOptions &options = {}) {
+    TempDir io;
+    std::string outPath = io / "out", errPath = io / "err";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int in = ::open(options.stdinFile.empty() ? "/dev/null" : options.stdinFile.c_str(), O_RDONLY);
+        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) ::_exit(127);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        if (options.asNobody) DropRoot();
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    Result run;
+    if (pid < 0) return run;
+    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+            ADD_FAILURE() << program << " did not finish";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
+    return run;
+}
+
+Result Fid(const std::vector<std::string> &args, const RunOptions &options = {}) {
+    return RunProgram(kFid, args, options);
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string FromHex(const std::string &hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// A parsed record: field name to value (bytes).
+using Record = std::map<std::string, std::string>;
+
+// Python turns each JSON line or CSV row into "key=hex key=hex ..." so that
+// any bytes come back exactly. JSON keys are flattened ("explain.entry").
+constexpr const char *kJsonToFields = R"PY(
+import json, sys
+def flat(prefix, value, out):
+    if isinstance(value, dict):
+        for k, v in value.items():
+            flat(prefix + k + '.', v, out)
+    else:
+        out.append((prefix[:-1], str(value)))
+for line in open(sys.argv[1], 'rb').read().decode('utf-8').split('\n'):
+    if not line:
+        continue
+    fields = []
+    flat('', json.loads(line), fields)
+    print(' '.join(k + '=' + v.encode('utf-8').hex() for k, v in fields))
+)PY";
+
+constexpr const char *kCsvToFields = R"PY(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8', errors='surrogateescape') as f:
+    rows = list(csv.reader(f, strict=True))
+header = rows[0]
+print('header=' + ','.join(header).encode('utf-8').hex())
+for row in rows[1:]:
+    assert len(row) == len(header), row
+    print(' '.join(k + '=' + v.encode('utf-8', 'surrogateescape').hex() for k, v in zip(header, row)))
+)PY";
+
+std::vector<Record> ParseWithPython(const char *script, const std::string &text) {
+    TempDir dir;
+    WriteFile(dir / "script.py", script);
+    WriteFile(dir / "input", text);
+    Result run = RunProgram("python3", {dir / "script.py", dir / "input"});
+    EXPECT_EQ(run.status, 0) << "the parser refused fid's output:\n" << run.err << "\n" << text;
+    std::vector<Record> records;
+    for (const std::string &line : Lines(run.out)) {
+        Record record;
+        std::istringstream fields(line);
+        std::string field;
+        while (fields >> field) {
+            size_t eq = field.find('=');
+            record[field.substr(0, eq)] = FromHex(field.substr(eq + 1));
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+std::vector<Record> ParseJson(const std::string &text) { return ParseWithPython(kJsonToFields, text); }
+std::vector<Record> ParseCsv(const std::string &text) { return ParseWithPython(kCsvToFields, text); }
+
+bool Contains(const std::string &haystack, const std::string &needle) {
+    return haystack.find(needle) != std::string::npos;
+}
+
+// A file of the tree, its content and the ID it must get.
+struct TreeFile {
+    std::string relative;
+    std::string bytes;
+    int id;
+};
+
+// Names that stress every output format: separators, quotes, a newline, a
+// byte that is not UTF-8, non-ASCII UTF-8.
+const std::vector<TreeFile> kTree = {
+    {"a.gif", kGif, 1503},
+    {"b/c.png", kPng, 1574},
+    {"b/d e.pdf", kPdf, 1557},
+    {"comma,quote\".txt", kText, 4022},
+    {"line\nbreak.bin", kNothing, 1999},
+    {"not-utf8-\xff\xfe.gif", kGif, 1503},
+    {"z/\xc3\xa9t\xc3\xa9.txt", kText, 4022},
+    {"back\\slash\ttab.png", kPng, 1574},
+    {"overlong-\xc0\xaf.pdf", kPdf, 1557},
+    {"surrogate-\xed\xa0\x80.txt", kText, 4022},
+    {"emoji-\xf0\x9f\x98\x80.gif", kGif, 1503},
+    {"cut-short-\xe2\x82", kPng, 1574},
+    {"control-\x01\x1f\x7f.bin", kNothing, 1999},
+};
+
+void MakeTree(const TempDir &dir, const std::vector<TreeFile> &files) {
+    for (const TreeFile &f : files) {
+        fs::path p = dir.path() / f.relative;
+        fs::create_directories(p.parent_path());
+        fs::permissions(p.parent_path(), fs::perms(0755));
+        WriteFile(p, f.bytes);
+    }
+}
+
+std::map<std::string, int> ExpectedIds(const TempDir &dir, const std::vector<TreeFile> &files) {
+    std::map<std::string, int> ids;
+    for (const TreeFile &f : files) ids[dir / f.relative] = f.id;
+    return ids;
+}
+
+TEST(Cli, TextLinesAndBriefIdentifyByContent) {
+    TempDir dir;
+    MakeTree(dir, kTree);
+    for (const TreeFile &f : kTree) {
+        if (Contains(f.relative, "\n")) continue;   // a line-based check needs one line per file
+        std::string path = dir / f.relative;
+        Result run = Fid({path});
+        EXPECT_EQ(run.status, kExitOk) << f.relative << run.err;
+        std::string suffix = " (" + std::to_string(f.id) + ")\n";
+        EXPECT_EQ(run.out.rfind(path + ": ", 0), 0u) << run.out;
+        EXPECT_TRUE(run.out.size() > suffix.size() && run.out.ends_with(suffix)) << run.out;
+        EXPECT_EQ(run.err, "");
+        Result brief = Fid({"-b", path});
+        EXPECT_EQ(brief.out, run.out.substr(path.size() + 2)) << "-b leaves out exactly 'PATH: '";
+    }
+}
+
+TEST(Cli, TextFallbackAndMime) {
+    TempDir dir;
+    MakeTree(dir, {{"t.txt", kText, 4022}, {"n.bin", kNothing, 1999}});
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"-b", "--no-text", dir / "t.txt"}, "(1999)"},
+        {{"-b", dir / "t.txt"}, "(4022)"},
+        {{"-b", "--mime", dir / "t.txt"}, "text/plain\n"},
+        {{"-b", "--mime", dir / "n.bin"}, "application/octet-stream\n"},
+        {{"--mime", dir / "t.txt"}, (dir / "t.txt") + ": text/plain\n"},
+    };
+    for (const Case &c : cases) {
+        Result run = Fid(c.args);
+        EXPECT_EQ(run.status, kExitOk);
+        EXPECT_TRUE(Contains(run.out, c.expected)) << run.out << " lacks " << c.expected;
+    }
+}
+
+TEST(Cli, JsonLinesParseBackForAnyPathBytes) {
+    TempDir dir;
+    MakeTree(dir, kTree);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    Result run = Fid({"--format", "json", "-r", dir.path().string()});
+    EXPECT_EQ(run.status, kExitSomeFailed) << "the FIFO is not identified";
+    std::vector<Record> records = ParseJson(run.out);
+    std::map<std::string, int> expected = ExpectedIds(dir, kTree);
+    ASSERT_EQ(records.size(), expected.size() + 1) << run.out;
+    size_t errors = 0;
+    for (Record &r : records) {
+        // The exact bytes come from path_hex where the path is not UTF-8.
+        std::string path = r.count("path_hex") ? FromHex(r["path_hex"]) : r["path"];
+        if (r.count("error")) {
+            ++errors;
+            EXPECT_EQ(path, dir / "pipe");
+            EXPECT_FALSE(r.count("id"));
+            continue;
+        }
+        ASSERT_TRUE(expected.count(path)) << "unexpected path " << path;
+        EXPECT_EQ(std::stoi(r["id"]), expected[path]) << path;
+        EXPECT_TRUE(r.count("name") && r.count("media_type"));
+        if (expected[path] == 4022) {
+            EXPECT_EQ(r["media_type"], "text/plain");
+        }
+        expected.erase(path);
+    }
+    EXPECT_EQ(errors, 1u);
+    EXPECT_TRUE(expected.empty()) << "every file has one record";
+}
+
+TEST(Cli, CsvParsesBackWithHeader) {
+    TempDir dir;
+    MakeTree(dir, kTree);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    Result run = Fid({"--format=csv", "-r", dir.path().string()});
+    EXPECT_EQ(run.status, kExitSomeFailed);
+    std::vector<Record> rows = ParseCsv(run.out);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0]["header"], "path,id,name,media_type,error");
+    std::map<std::string, int> expected = ExpectedIds(dir, kTree);
+    ASSERT_EQ(rows.size(), 1 + expected.size() + 1);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        Record &r = rows[i];
+        if (r["path"] == dir / "pipe") {
+            EXPECT_EQ(r["id"], "");
+            EXPECT_NE(r["error"], "");
+            continue;
+        }
+        ASSERT_TRUE(expected.count(r["path"])) << r["path"];
+        EXPECT_EQ(std::stoi(r["id"]), expected[r["path"]]);
+        EXPECT_EQ(r["error"], "");
+    }
+
+    // --explain adds its columns to every row, failed ones included (the
+    // parser refuses rows of another length).
+    std::vector<Record> explained = ParseCsv(Fid({"--format", "csv", "--explain", "-r", dir.path().string()}).out);
+    ASSERT_EQ(explained.size(), rows.size());
+    EXPECT_EQ(explained[0]["header"], "path,id,name,media_type,error,decided_by,entry,checker");
+    for (size_t i = 1; i < explained.size(); ++i) {
+        Record &r = explained[i];
+        if (r["path"] == dir / "pipe") {
+            EXPECT_EQ(r["decided_by"], "");
+        } else if (r["id"] == "1503" || r["id"] == "1574" || r["id"] == "1557") {
+            EXPECT_EQ(r["decided_by"], "entry") << r["path"];
+            EXPECT_GT(std::stoi(r["entry"]), 0);
+        }
+    }
+}
+
+// A bigger tree of mixed files, for ordering under threads.
+void MakeMixedTree(const TempDir &dir, int folders, int filesPerFolder) {
+    const std::string kinds[] = {kGif, kPng, kPdf, kText, kNothing};
+    // Names built with append: "d" + std::to_string(d) trips a false
+    // -Wrestrict in GCC 12 at -O2.
+    auto numbered = [](char prefix, int n) {
+        std::string name(1, prefix);
+        name.append(std::to_string(n));
+        return name;
+    };
+    for (int d = 0; d < folders; ++d) {
+        fs::path folder = dir.path() / numbered('d', d);
+        fs::create_directories(folder);
+        for (int f = 0; f < filesPerFolder; ++f)
+            WriteFile(folder / numbered('f', f), kinds[(d * filesPerFolder + f) % 5]);
+    }
+    ASSERT_EQ(::mkfifo((dir / "d0/fifo").c_str(), 0644), 0);
+}
+
+TEST(Cli, OneJobAndEightJobsGiveTheSameOutput) {
+    TempDir dir;
+    MakeMixedTree(dir, 12, 60);
+    for (const char *format : {"text", "json", "csv"}) {
+        Result one = Fid({"-r", "--explain", "--format", format, "-j", "1", dir.path().string()});
+        Result eight = Fid({"-r", "--explain", "--format", format, "-j8", dir.path().string()});
+        EXPECT_EQ(one.status, kExitSomeFailed);
+        EXPECT_EQ(eight.status, kExitSomeFailed);
+        EXPECT_EQ(one.out, eight.out) << format;
+        EXPECT_EQ(one.err, eight.err) << format;
+        EXPECT_GT(Lines(one.out).size(), 12u * 60u - 1u);
+    }
+}
+
+TEST(Cli, WalkIsSortedAndLeavesLinksUnlessFollowed) {
+    TempDir dir;
+    MakeTree(dir, {{"b/x.gif", kGif, 1503}, {"a.png", kPng, 1574}, {"c/y.pdf", kPdf, 1557}, {"b.txt", kText, 4022}});
+    fs::create_directory_symlink("../b", dir.path() / "c/link");   // c/link -> b
+    fs::create_directory_symlink("..", dir.path() / "b/up");       // a loop
+    std::string root = dir.path().string();
+    Result plain = Fid({"-r", "-b", "--format", "json", root});
+    EXPECT_EQ(plain.status, kExitOk) << plain.err;
+    std::vector<std::string> order;
+    for (Record &r : ParseJson(plain.out)) order.push_back(r["path"]);
+    std::vector<std::string> expected = {root + "/a.png", root + "/b/x.gif", root + "/b.txt", root + "/c/y.pdf"};
+    EXPECT_EQ(order, expected) << "each folder in byte order, links left alone";
+
+    Result followed = Fid({"-r", "--follow", "--format", "json", root});
+    EXPECT_EQ(followed.status, kExitSomeFailed) << "the loop is reported";
+    size_t viaLink = 0, loops = 0;
+    for (Record &r : ParseJson(followed.out)) {
+        if (r["path"] == root + "/c/link/x.gif") ++viaLink;
+        if (r.count("error")) ++loops;
+    }
+    EXPECT_EQ(viaLink, 1u);
+    EXPECT_GE(loops, 1u);
+    EXPECT_LT(followed.out.size(), 64u * 1024u) << "a loop is not walked over and over";
+
+    Result folder = Fid({root});
+    EXPECT_EQ(folder.status, kExitSomeFailed);
+    EXPECT_TRUE(Contains(folder.err, "fid: " + root + ": ")) << folder.err;
+    EXPECT_EQ(folder.out, "");
+}
+
+TEST(Cli, ExitStatuses) {
+    TempDir dir;
+    MakeTree(dir, {{"ok.gif", kGif, 1503}});
+    std::string ok = dir / "ok.gif", missing = dir / "missing";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{ok}, kExitOk},
+        {{ok, missing}, kExitSomeFailed},
+        {{"--files-from", missing}, kExitUsage},
+        {{}, kExitUsage},
+        {{"--no-such-option", ok}, kExitUsage},
+        {{"-x", ok}, kExitUsage},
+        {{"--jobs", "0", ok}, kExitUsage},
+        {{"-j", "many", ok}, kExitUsage},
+        {{"--format", "xml", ok}, kExitUsage},
+        {{"--format"}, kExitUsage},
+        {{"-0", ok}, kExitUsage},
+        {{"-", "-"}, kExitUsage},
+        {{"--brief=yes", ok}, kExitUsage},
+        {{"--help"}, kExitOk},
+        {{"--version"}, kExitOk},
+        {{"--", ok}, kExitOk},
+    };
+    for (const Case &c : cases) {
+        Result run = Fid(c.args);
+        std::string shown;
+        for (const std::string &a : c.args) shown += a + " ";
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
+        if (c.status == kExitUsage) {
+            EXPECT_TRUE(run.err.starts_with("fid: ")) << shown;
+        }
+        if (c.status == kExitSomeFailed) {
+            EXPECT_TRUE(Contains(run.err, "fid: " + missing + ": ")) << run.err;
+        }
+    }
+    Result help = Fid({"--help"});
+    EXPECT_TRUE(Contains(help.out, "Usage: fid"));
+    EXPECT_TRUE(Contains(Fid({"--version"}).out, "fid "));
+}
+
+TEST(Cli, FifoAndUnreadableFileAreReportedAndTheRunGoesOn) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}, {"locked.pdf", kPdf, 1557}, {"z.png", kPng, 1574}});
+    ASSERT_EQ(::mkfifo((dir / "m.fifo").c_str(), 0644), 0);
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = dir / "s.sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    fs::permissions(dir / "locked.pdf", fs::perms::none);
+    // As root every file is readable; run as nobody so that the mode counts.
+    Result run = Fid({"-r", dir.path().string()}, {.stdinFile = "", .asNobody = true});
+    EXPECT_EQ(run.status, kExitSomeFailed);
+    EXPECT_TRUE(Contains(run.err, "fid: " + (dir / "locked.pdf") + ": Permission denied")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "fid: " + (dir / "m.fifo") + ": ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "fid: " + socketPath + ": ")) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 3u);
+    ::close(sock);
+    EXPECT_TRUE(Contains(run.out, (dir / "a.gif") + ": ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, (dir / "z.png") + ": ")) << "the files after them are identified too";
+    // The same FIFO named directly, in JSON: an error record on both
+    // streams, not a wait.
+    Result json = Fid({"--format", "json", dir / "m.fifo"});
+    EXPECT_EQ(json.status, kExitSomeFailed);
+    for (const std::string *stream : {&json.out, &json.err}) {
+        std::vector<Record> records = ParseJson(*stream);
+        ASSERT_EQ(records.size(), 1u) << *stream;
+        EXPECT_EQ(records[0]["path"], dir / "m.fifo");
+        EXPECT_NE(records[0]["error"], "");
+    }
+}
+
+TEST(Cli, StandardInputIsIdentifiedInMemoryUpToTheLimit) {
+    TempDir dir;
+    WriteFile(dir / "gif", kGif);
+    Result run = Fid({"-"}, {.stdinFile = dir / "gif", .asNobody = false});
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_TRUE(run.out.starts_with("-: ") && run.out.ends_with(" (1503)\n")) << run.out;
+    Result json = Fid({"--format", "json", "-"}, {.stdinFile = dir / "gif", .asNobody = false});
+    std::vector<Record> records = ParseJson(json.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["path"], "-");
+    EXPECT_EQ(records[0]["id"], "1503");
+
+    // One byte over 64 MiB: refused with a reason that says what to do instead.
+    {
+        std::ofstream big(dir / "big", std::ios::binary);
+        big.seekp((std::streamoff{64} << 20));
+        big.put('x');
+    }
+    Result tooBig = Fid({"-"}, {.stdinFile = dir / "big", .asNobody = false});
+    EXPECT_EQ(tooBig.status, kExitSomeFailed);
+    EXPECT_TRUE(Contains(tooBig.err, "fid: -: ") && Contains(tooBig.err, "path")) << tooBig.err;
+    EXPECT_EQ(tooBig.out, "");
+}
+
+TEST(Cli, FilesFromReadsNulSeparatedAndLineSeparatedLists) {
+    TempDir dir;
+    MakeTree(dir, kTree);
+    std::vector<std::string> paths;
+    for (const TreeFile &f : kTree) paths.push_back(dir / f.relative);
+    std::reverse(paths.begin(), paths.end());   // the list's order, not the tree's, is kept
+
+    std::string nulList;
+    for (const std::string &p : paths) nulList += p + '\0';
+    nulList.pop_back();   // the last path has no terminator and still counts
+    WriteFile(dir / "list0", nulList);
+
+    for (bool fromStdin : {false, true}) {
+        Result run = fromStdin ? Fid({"--files-from", "-", "-0", "--format", "json"}, {.stdinFile = dir / "list0", .asNobody = false})
+                            : Fid({"--files-from=" + (dir / "list0"), "--null", "--format", "json"});
+        EXPECT_EQ(run.status, kExitOk) << run.err;
+        std::vector<std::string> seen;
+        for (Record &r : ParseJson(run.out)) seen.push_back(r.count("path_hex") ? FromHex(r["path_hex"]) : r["path"]);
+        EXPECT_EQ(seen, paths) << "stdin: " << fromStdin;
+    }
+
+    std::string lineList;
+    std::vector<std::string> linePaths;
+    for (const std::string &p : paths)
+        if (!Contains(p, "\n")) { lineList += p + "\n"; linePaths.push_back(p); }
+    lineList += "\n";   // an empty line is no path
+    WriteFile(dir / "list", lineList);
+    Result run = Fid({"--files-from", dir / "list", "--format", "csv"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    std::vector<Record> rows = ParseCsv(run.out);
+    ASSERT_EQ(rows.size(), linePaths.size() + 1);
+    for (size_t i = 0; i < linePaths.size(); ++i) EXPECT_EQ(rows[i + 1]["path"], linePaths[i]);
+}
+
+TEST(Cli, ExplainNamesTheDecidingEntry) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}, {"t.txt", kText, 4022}, {"n.bin", kNothing, 1999}});
+    Result text = Fid({"--explain", "-b", dir / "a.gif", dir / "t.txt"});
+    std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(\(1503\) \[table entry [1-9][0-9]*\]$)"))) << lines[0];
+    EXPECT_TRUE(Contains(lines[1], "[text heuristic")) << lines[1];
+
+    Result json = Fid({"--explain", "--no-text", "--format", "json", dir / "a.gif", dir / "n.bin"});
+    std::vector<Record> records = ParseJson(json.out);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["explain.decided_by"], "entry");
+    EXPECT_GT(std::stoi(records[0]["explain.entry"]), 0);
+    EXPECT_FALSE(records[0].count("explain.checker"));
+    EXPECT_EQ(records[1]["explain.decided_by"], "nothing");
+    EXPECT_FALSE(records[1].count("explain.entry"));
+}
+
+// Files whose table entries hand over to a checker (markup, archives,
+// JPEG); whichever the checkers in the build claim must be explained with
+// the checker's name and its entry.
+TEST(Cli, ExplainNamesTheDecidingChecker) {
+    TempDir dir;
+    std::string tarHeader(512, '\0');
+    tarHeader.replace(0, 5, "a.txt");
+    tarHeader.replace(257, 8, std::string("ustar\x00" "00", 8));
+    MakeTree(dir, {
+        {"page.html", "<!DOCTYPE html>\n<html><head><title>t</title></head><body>x</body></html>\n", 0},
+        {"data.xml", "<?xml version=\"1.0\"?>\n<root><item/></root>\n", 0},
+        {"pic.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20), 0},
+        {"a.tar", tarHeader, 0},
+        {"mail.eml", "From: a@example.org\nTo: b@example.org\nSubject: hi\n\nbody\n", 0},
+    });
+    Result run = Fid({"--explain", "--format", "json", "-r", dir.path().string()});
+    std::vector<Record> records = ParseJson(run.out);
+    ASSERT_EQ(records.size(), 5u);
+    size_t byChecker = 0;
+    for (Record &r : records) {
+        if (r["explain.decided_by"] != "checker") continue;
+        ++byChecker;
+        EXPECT_TRUE(r["explain.checker"].starts_with("FICheck")) << r["explain.checker"];
+        EXPECT_GT(std::stoi(r["explain.entry"]), 0);
+        Result line = Fid({"--explain", "-b", r["path"]});
+        EXPECT_TRUE(Contains(line.out, ", checker " + r["explain.checker"] + "]")) << line.out;
+    }
+    if (byChecker == 0) GTEST_SKIP() << "no checker in this build claims any of these files";
+}
+
+TEST(Cli, ListFormatsIsTheCatalogue) {
+    std::vector<std::pair<int, std::string>> catalogue;
+    uint16_t state = 0, id = 0;
+    char name[256];
+    for (int32_t more = FIGetFirstId(&state, &id, name, sizeof name); more; more = FIGetNextId(&state, &id, name, sizeof name))
+        catalogue.emplace_back(id, name);
+
+    std::vector<Record> records = ParseJson(Fid({"--list-formats", "--format", "json"}).out);
+    ASSERT_EQ(records.size(), catalogue.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(std::stoi(records[i]["id"]), catalogue[i].first);
+        EXPECT_EQ(records[i]["name"], catalogue[i].second);
+        EXPECT_EQ(records[i]["media_type"], UTGetMediaType(uint16_t(catalogue[i].first)));
+    }
+    Result text = Fid({"--list-formats"});
+    EXPECT_EQ(text.status, kExitOk);
+    EXPECT_EQ(Lines(text.out).size(), catalogue.size());
+    EXPECT_TRUE(Contains(text.out, "4022\ttext/plain\t"));
+}
+
+TEST(Cli, SummaryCountsFormatsMostFrequentFirst) {
+    TempDir dir;
+    MakeTree(dir, {{"1.gif", kGif, 1503}, {"2.gif", kGif, 1503}, {"3.gif", kGif, 1503}, {"4.png", kPng, 1574},
+                   {"5.txt", kText, 4022}, {"6.txt", kText, 4022}});
+    ASSERT_EQ(::mkfifo((dir / "7.fifo").c_str(), 0644), 0);
+    Result run = Fid({"-r", "-q", "--summary", "--format", "json", dir.path().string()});
+    EXPECT_EQ(ParseJson(run.out).size(), 7u) << "the table stays out of the JSON stream";
+    std::regex row(R"(^\s*(\d+)\s+[\d.]+% (#+)\s+.*\((\d+)\)$)");
+    std::vector<std::pair<int, int>> counts;   // (count, id)
+    size_t lastBar = SIZE_MAX;
+    for (const std::string &line : Lines(run.err)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, row)) continue;
+        counts.emplace_back(std::stoi(m[1]), std::stoi(m[3]));
+        EXPECT_LE(m[2].length(), lastBar) << "bars shrink with the counts";
+        lastBar = m[2].length();
+    }
+    std::vector<std::pair<int, int>> expected = {{3, 1503}, {2, 4022}, {1, 1574}};
+    EXPECT_EQ(counts, expected) << run.err;
+    EXPECT_TRUE(Contains(run.err, "7 files, 6 identified, 1 could not be")) << run.err;
+}
+
+// fid with its standard input and output on pipes, as a filter in a
+// pipeline: each path written in gets its record out while fid is still
+// waiting for more, before the list ends.
+TEST(Cli, FilesFromStandardInputIsAFilter) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}, {"b.png", kPng, 1574}});
+    int toFid[2], fromFid[2];
+    ASSERT_EQ(::pipe(toFid), 0);
+    ASSERT_EQ(::pipe(fromFid), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toFid[0], STDIN_FILENO);
+        ::dup2(fromFid[1], STDOUT_FILENO);
+        ::close(toFid[1]);
+        ::close(fromFid[0]);
+        ::execl(kFid, kFid, "--files-from", "-", "--format", "json", "-j", "4", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(toFid[0]);
+    ::close(fromFid[1]);
+    // One line of output, waiting at most the hang guard for it.
+    auto readLine = [&]() {
+        std::string line;
+        char c;
+        while (line.empty() || line.back() != '\n') {
+            pollfd p{fromFid[0], POLLIN, 0};
+            if (::poll(&p, 1, int(std::chrono::milliseconds(kHangGuard).count())) != 1) break;
+            if (::read(fromFid[0], &c, 1) != 1) break;
+            line += c;
+        }
+        return line;
+    };
+    for (const char *name : {"a.gif", "b.png"}) {
+        std::string path = (dir / name) + "\n";
+        ASSERT_EQ(::write(toFid[1], path.data(), path.size()), ssize_t(path.size()));
+        std::string line = readLine();
+        EXPECT_TRUE(Contains(line, "\"path\":\"" + (dir / name) + "\"")) << "no record for " << name << " yet: " << line;
+    }
+    ::close(toFid[1]);
+    EXPECT_EQ(readLine(), "") << "nothing more after the list ends";
+    ::close(fromFid[0]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk);
+}
+
+// The progress line on a terminal: standard error on a pseudo-terminal, and
+// a list that arrives slowly so that the run outlasts the quiet first second.
+TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEnd) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}});
+    for (bool quiet : {false, true}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        int toFid[2];
+        ASSERT_EQ(::pipe(toFid), 0);
+        std::string outPath = dir / "out";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(toFid[0], STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+            ::close(toFid[1]);
+            ::close(master);
+            ::execl(kFid, kFid, "--files-from", "-", quiet ? "-q" : "-j1", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toFid[0]);
+        ::close(slave);
+        std::string path = (dir / "a.gif") + "\n";
+        ASSERT_EQ(::write(toFid[1], path.data(), path.size()), ssize_t(path.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ::close(toFid[1]);
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        std::string terminal;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1) break;
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            terminal.append(buffer, size_t(n));
+        }
+        ::close(master);
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk);
+        EXPECT_TRUE(Contains(ReadAll(outPath), "(1503)"));
+        if (quiet) {
+            EXPECT_EQ(terminal, "") << "-q silences the progress line";
+        } else {
+            EXPECT_TRUE(Contains(terminal, "fid: 1 done, ")) << terminal;
+            EXPECT_TRUE(terminal.ends_with("\r\033[K")) << "the line is cleared at the end";
+        }
+    }
+}
+
+TEST(Cli, NoProgressWhenStandardErrorIsNotATerminal) {
+    TempDir dir;
+    MakeMixedTree(dir, 40, 50);
+    fs::remove(dir / "d0/fifo");
+    Result run = Fid({"-r", "-j", "2", dir.path().string()});
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
