@@ -1,8 +1,6 @@
 #include "identify.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,12 +13,6 @@ namespace {
 constexpr uint32_t kOpenFlags = 1;
 constexpr uint16_t kNameSize = 256;
 constexpr uint16_t kCheckerNameSize = 64;
-
-// Files up to this size are read whole with one read and identified from
-// memory: a third of the system calls of a file object, whose reader reads
-// each place it is sent to. Larger files are opened as file objects, which
-// read only what identification asks for.
-constexpr off_t kWholeReadLimit = off_t{64} << 10;
 
 std::string OpenFailureReason() {
     int err = IOLastOpenError();
@@ -72,31 +64,6 @@ void IdentifyAsFileObject(const std::string &path, Outcome &outcome) {
     io->Close(io);
 }
 
-// Reads all of a small regular file into buffer; false with errno set on failure.
-bool ReadWhole(int fd, uint8_t *buffer, size_t size, size_t *got) {
-    *got = 0;
-    while (*got < size) {
-        ssize_t n = ::read(fd, buffer + *got, size - *got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;   // the file shrank since fstat: identify what is there
-        *got += size_t(n);
-    }
-    return true;
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 void IdentifyPath(const Input &input, Outcome &outcome) {
     const char *path = input.path.c_str();
     // Look before opening: a FIFO or a device must not even be opened, since
@@ -106,21 +73,10 @@ void IdentifyPath(const Input &input, Outcome &outcome) {
         if (::stat(path, &st) != 0) { outcome.error = std::strerror(errno); return; }
         if (const char *reason = NotAFileReason(st.st_mode)) { outcome.error = reason; return; }
     }
-    // O_NONBLOCK: should the path have turned into a FIFO meanwhile, opening
-    // it does not wait; fstat then refuses it.
-    Descriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) { outcome.error = std::strerror(errno); return; }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) { outcome.error = std::strerror(errno); return; }
-    if (const char *reason = NotAFileReason(st.st_mode)) { outcome.error = reason; return; }
-    if (st.st_size > kWholeReadLimit) {
-        IdentifyAsFileObject(input.path, outcome);
-        return;
-    }
-    thread_local uint8_t buffer[kWholeReadLimit];
-    size_t got = 0;
-    if (!ReadWhole(fd.get(), buffer, size_t(st.st_size), &got)) { outcome.error = std::strerror(errno); return; }
-    IdentifyMemory(buffer, got, path, outcome);
+    // The host opens it with O_NONBLOCK and refuses anything but a regular
+    // file, so a path that turned into a FIFO meanwhile is not waited on.
+    // It reads only the places identification asks for.
+    IdentifyAsFileObject(input.path, outcome);
 }
 
 }  // namespace
