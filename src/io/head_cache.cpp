@@ -42,3 +42,10 @@ bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, ui
     *got = n;
     return true;
 }
+
+const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length) {
+    FIHeadCache *cache = tActive;
+    if (cache == nullptr || cache->io != io || want > kHeadSize || !Extend(*cache, want)) return nullptr;
+    *length = std::min(want, cache->length);
+    return cache->bytes;
+}

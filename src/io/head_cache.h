@@ -36,3 +36,8 @@ private:
 // when the read is not the cache's to serve: the caller then reads from the
 // host as usual. Does not move the host object.
 bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got);
+
+// The file's first bytes as the active cache holds them, extended to want
+// bytes (fewer when the file is shorter: *length says how many). Null when
+// no cache serves io or the host fails; the caller then reads as usual.
+const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length);

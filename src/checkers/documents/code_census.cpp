@@ -6,6 +6,7 @@
 
 #include "checkers/checkers.h"
 #include "checkers/documents/positioned.h"
+#include "io/head_scan.h"
 #include "io/primitives.h"
 
 namespace {
@@ -91,6 +92,12 @@ void Count(FIReader *r, Census *census) {
     }
 }
 
+// Every pattern counted needs one of these among the examined bytes: 0x0B,
+// 0x0E or 0x0F for a line-break triple, 0xD1, 0xD2 or 0xD4 for a plus code,
+// 0xAE for a letter code. Without 0xAE nothing is consumed, so the examined
+// bytes are exactly the first kExamineLimit.
+constexpr uint8_t kPatternBytes[] = {0x0B, 0x0E, 0x0F, 0xD1, 0xD2, 0xD4, kCodeIntroducer};
+
 uint16_t Decide(const Census &c) {
     if (c.plus > kPlusMin && c.plus >= c.breaks && c.plus >= c.letters) return kIdPlusCodes;
     if (c.breaks > kBreakMin && c.breaks >= c.plus && c.breaks >= c.letters) return kIdLineBreaks;
@@ -102,6 +109,7 @@ uint16_t Decide(const Census &c) {
 
 uint16_t FICheckCodeCensus(FIReader *r) {
     if (!fidoc::SeekTo(r, 0)) return 0;
+    if (FIHeadLacksAll(r, kExamineLimit, kPatternBytes)) return 0;
     Census census;
     Count(r, &census);
     return Decide(census);

@@ -6,12 +6,14 @@
 
 #include "checkers/checkers.h"
 #include "checkers/documents/positioned.h"
+#include "io/head_scan.h"
 
 namespace {
 
 constexpr uint16_t kIdHighBitText = 1003;
 constexpr int kExamineLimit = 1021;  // examined bytes run over offsets 2 to 1022
 constexpr int16_t kGoodLinesNeeded = 4;
+constexpr uint32_t kLastExamined = 1022;
 
 constexpr uint16_t kSpace = 0x20;
 constexpr uint16_t kCR = 0x0D;
@@ -63,6 +65,10 @@ void JudgeTopBitByte(uint16_t c[5], Line *line) {
 
 uint16_t FICheckHighBitText(FIReader *r) {
     if (!fidoc::SeekTo(r, 0)) return 0;
+    // A line counts only with a mark, and marks are top-bit bytes; the
+    // folded soft codes are not, so a head without any byte from 0x80 up
+    // has no good line.
+    if (FIHeadLacksBytesFrom(r, kLastExamined + 1, uint8_t(kTopBit))) return 0;
     uint16_t c[5];
     for (uint16_t &v : c) v = FIGetFoldedByte(r);
     Line line;

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "checkers/checkers.h"
+#include "io/head_scan.h"
 #include "io/primitives.h"
 
 namespace {
@@ -507,6 +508,8 @@ bool FIMatchSizedBlock(FIReader *reader) {
 
 uint16_t FICheckFunctionCodes(FIReader *reader) {
     if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return 0;
+    // Plain text all the way to the scan limit scores nothing.
+    if (FIHeadLacksBytesFrom(reader, kScanLimit, uint8_t(kFirstCode))) return 0;
     Scan s(reader);
     while (s.count < kScanLimit) {
         uint16_t c = s.Get();

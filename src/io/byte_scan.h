@@ -1,0 +1,64 @@
+// Whole-block byte searches, sixteen bytes at a time. Several checkers can
+// only ever answer when certain byte values occur in the block they scan;
+// these searches let them say "none here" for an ordinary file in a few
+// hundred cycles instead of walking it byte by byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace fiscan {
+
+typedef uint8_t Lanes __attribute__((vector_size(16)));
+inline constexpr size_t kLanes = sizeof(Lanes);
+
+inline Lanes Splat(uint8_t v) {
+    Lanes l;
+    for (size_t i = 0; i < kLanes; ++i) l[i] = v;
+    return l;
+}
+
+inline bool AnyLane(Lanes l) {
+    uint64_t halves[2];
+    std::memcpy(halves, &l, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+}  // namespace fiscan
+
+// True when one of the n bytes at p equals one of the needles.
+template <size_t N>
+bool FIContainsAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
+    using namespace fiscan;
+    Lanes wanted[N];
+    for (size_t k = 0; k < N; ++k) wanted[k] = Splat(needles[k]);
+    size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes block;
+        std::memcpy(&block, p + i, kLanes);
+        Lanes hit = Splat(0);
+        for (size_t k = 0; k < N; ++k) hit |= (Lanes)(block == wanted[k]);
+        if (AnyLane(hit)) return true;
+    }
+    for (; i < n; ++i)
+        for (size_t k = 0; k < N; ++k)
+            if (p[i] == needles[k]) return true;
+    return false;
+}
+
+// True when one of the n bytes at p is floor or above.
+inline bool FIContainsByteAtLeast(const uint8_t *p, size_t n, uint8_t floor) {
+    using namespace fiscan;
+    const Lanes below = Splat(uint8_t(floor - 1));
+    size_t i = 0;
+    if (floor == 0) return n != 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes block;
+        std::memcpy(&block, p + i, kLanes);
+        if (AnyLane((Lanes)(block > below))) return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] >= floor) return true;
+    return false;
+}
