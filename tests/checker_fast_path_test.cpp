@@ -51,6 +51,17 @@ std::vector<std::vector<uint8_t>> Inputs() {
             inputs.push_back(v);
             inputs.emplace_back(v.begin(), v.begin() + long(at + 1));  // ending just after it
         }
+    // Lines whose words end in top-bit letters, with each kind of mark, at
+    // the start and running up to the end of the examined kilobyte.
+    const std::string marked[] = {"xy\xE1 z\r\n", "ab\xE3\x0Fq\r\n", "\x1B\xC1\x1C w\r\n", "no\xF3\xA0s\x8D\x8A",
+                                  "c\xE1\r\n"};
+    for (const std::string &m : marked)
+        for (size_t lines : {3, 4, 5})
+            for (size_t lead : {size_t(0), size_t(990), size_t(1000)}) {
+                std::string s(lead, 'a');
+                for (size_t k = 0; k < lines; ++k) s += m;
+                inputs.emplace_back(s.begin(), s.end());
+            }
     uint32_t seed = 7;
     for (int i = 0; i < 40; ++i) {
         std::vector<uint8_t> v(1 + i * 150);

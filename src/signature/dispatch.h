@@ -82,10 +82,16 @@ constexpr bool HasChecker(uint16_t id) {
     return false;
 }
 
+// Binary search: the rows are sorted by ID, and a file that no signature
+// claims runs some forty stand-alone checkers.
 constexpr const CheckerRow *FindChecker(uint16_t id) {
-    for (const CheckerRow &row : kCheckerRows)
-        if (row.id == id) return &row;
-    return nullptr;
+    size_t lo = 0, hi = kCheckerCount;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (kCheckerRows[mid].id < id) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo < kCheckerCount && kCheckerRows[lo].id == id ? &kCheckerRows[lo] : nullptr;
 }
 
 }  // namespace fisig

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checkers/checkers.h"
+#include "io/reader.h"
 #include "checkers/graphics/fax_bits.h"
 #include "checkers/graphics/text_lines.h"
 #include "fi/fi_host.h"
@@ -160,8 +161,13 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
             }
         }
         std::vector<uint8_t> copy = block;
-        ASSERT_EQ(FIHasTwoFaxLines(copy.data(), uint16_t(copy.size())), TwoSearches(block) ? 1 : 0)
-            << "round " << round;
+        int expected = TwoSearches(block) ? 1 : 0;
+        ASSERT_EQ(FIHasTwoFaxLines(copy.data(), uint16_t(copy.size())), expected) << "round " << round;
+        // The checker itself passes over blocks without a possible line start.
+        fitest::CountingObject obj(block);
+        FIReader *reader = FIReaderCreate(&obj.io);
+        ASSERT_EQ(FICheckFaxBitStream(reader), expected ? 1505 : 0) << "round " << round;
+        FIReaderFree(reader);
     }
 }
 

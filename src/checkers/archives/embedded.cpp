@@ -1,5 +1,7 @@
 // Archives that do not start at offset 0, as in self-extracting archives
 // where an executable stub comes first.
+#include <cstring>
+
 #include "checkers/checkers.h"
 #include "io/primitives.h"
 
@@ -88,7 +90,15 @@ uint16_t FICheckEmbeddedLha(FIReader *r) {
     if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
     if (FIRawRead(r->io, FIScratch, static_cast<uint16_t>(kScratchSize), &got) != 0) return 0;
     if (got < kLhaMinHeaderBytes) return 0;
-    for (uint16_t q = 0; q + kLhaMinHeaderBytes <= got; ++q)
-        if (IsLhaHeaderAt(FIScratch + q)) return kIdEmbeddedLha;
+    // Only a '-' can open a method name, so the block is searched for those
+    // rather than tried at every offset: the headers that can start at
+    // 0 .. got - kLhaMinHeaderBytes have their '-' at 2 .. got - 19.
+    const uint8_t *first = FIScratch + kMethodOpenOffset;
+    const uint8_t *end = FIScratch + (got - kLhaMinHeaderBytes) + kMethodOpenOffset + 1;
+    for (const uint8_t *dash = first; dash < end; ++dash) {
+        dash = static_cast<const uint8_t *>(std::memchr(dash, '-', size_t(end - dash)));
+        if (dash == nullptr) break;
+        if (IsLhaHeaderAt(dash - kMethodOpenOffset)) return kIdEmbeddedLha;
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 // first kilobyte is judged line by line: a line counts when it shows top-bit
 // word ends, no other top-bit bytes, and no plain letter before a space.
 #include <cstdint>
+#include <cstring>
 
 #include "checkers/checkers.h"
 #include "checkers/documents/positioned.h"
@@ -61,14 +62,57 @@ void JudgeTopBitByte(uint16_t c[5], Line *line) {
     }
 }
 
+// A good line needs a mark, so four good lines need four marks. A mark is a
+// top-bit byte (not one of the three soft codes) that is followed by
+// something that can end a word, or sits between ESC and 0x1C. Counting
+// the places where that can hold, over the head held in memory, rejects
+// ordinary text (UTF-8 included) without walking it line by line.
+constexpr uint32_t kFirstExamined = 2;
+
+bool MayEndWord(uint8_t next) {
+    return next == kSpace || next == 0xA0 || next == 0x0F || next == 0x1E || next == kCR || next == 0x8D;
+}
+
+bool IsMarkCandidate(uint8_t before, uint8_t c, bool hasNext, uint8_t next) {
+    bool topBit = c >= kTopBit && c != 0xA0 && c != 0x8D && c != 0x8A;
+    return topBit && ((hasNext && MayEndWord(next)) || before == kEsc);
+}
+
+uint32_t CountMarkCandidates(const uint8_t *p, uint32_t length) {
+    using namespace fiscan;
+    uint32_t end = length < kLastExamined + 1 ? length : kLastExamined + 1;  // examined: [2, end)
+    uint32_t i = kFirstExamined, count = 0;
+    Lanes tally = Splat(0);
+    // Sixteen places at a time while the byte after the last one is data.
+    for (; i + kLanes <= end && i + kLanes < length; i += kLanes) {
+        Lanes c, next, before;
+        std::memcpy(&c, p + i, kLanes);
+        std::memcpy(&next, p + i + 1, kLanes);
+        std::memcpy(&before, p + i - 1, kLanes);
+        Lanes top = (Lanes)(c > Splat(uint8_t(kTopBit - 1))) & (Lanes)(c != Splat(0xA0)) &
+                    (Lanes)(c != Splat(0x8D)) & (Lanes)(c != Splat(0x8A));
+        Lanes ends = (Lanes)(next == Splat(uint8_t(kSpace))) | (Lanes)(next == Splat(0xA0)) |
+                     (Lanes)(next == Splat(0x0F)) | (Lanes)(next == Splat(0x1E)) |
+                     (Lanes)(next == Splat(uint8_t(kCR))) | (Lanes)(next == Splat(0x8D));
+        Lanes esc = (Lanes)(before == Splat(uint8_t(kEsc)));
+        tally += top & (ends | esc) & Splat(1);
+    }
+    for (size_t k = 0; k < kLanes; ++k) count += tally[k];
+    for (; i < end; ++i) count += IsMarkCandidate(p[i - 1], p[i], i + 1 < length, i + 1 < length ? p[i + 1] : 0);
+    return count;
+}
+
+bool TooFewPossibleMarks(FIReader *r) {
+    uint32_t length = 0;
+    const uint8_t *head = FIHeadCacheView(r->io, kLastExamined + 2, &length);
+    return head != nullptr && CountMarkCandidates(head, length) < uint32_t(kGoodLinesNeeded);
+}
+
 }  // namespace
 
 uint16_t FICheckHighBitText(FIReader *r) {
     if (!fidoc::SeekTo(r, 0)) return 0;
-    // A line counts only with a mark, and marks are top-bit bytes; the
-    // folded soft codes are not, so a head without any byte from 0x80 up
-    // has no good line.
-    if (FIHeadLacksBytesFrom(r, kLastExamined + 1, uint8_t(kTopBit))) return 0;
+    if (TooFewPossibleMarks(r)) return 0;
     uint16_t c[5];
     for (uint16_t &v : c) v = FIGetFoldedByte(r);
     Line line;

@@ -6,6 +6,7 @@
 #include "checkers/graphics/fax_bits.h"
 
 #include "checkers/checkers.h"
+#include "io/byte_scan.h"
 
 namespace {
 
@@ -60,6 +61,24 @@ constexpr SecondBytes PossibleSecondBytes() {
 
 constexpr SecondBytes kSecondBytes = PossibleSecondBytes();
 static_assert((kLineStartMask & 0xFFFF0000u) == 0xFFFF0000u, "the pattern's first two bytes are all tested");
+
+// The same second bytes as the file stores them, before bit reversal: a
+// block holding none of them after its first byte has no line start.
+struct StoredSecondBytes {
+    uint8_t values[kBitsPerByte] = {};
+};
+
+constexpr StoredSecondBytes StoredSecondByteValues() {
+    StoredSecondBytes s;
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        uint8_t v = SecondByteAt(bit), reversed = 0;
+        for (int i = 0; i < kBitsPerByte; ++i) reversed = uint8_t(reversed | (((v >> i) & 1) << (7 - i)));
+        s.values[bit] = reversed;
+    }
+    return s;
+}
+
+constexpr StoredSecondBytes kStoredSecondBytes = StoredSecondByteValues();
 
 // Line starts beginning in byte i, at any bit: 0, 1 or (for an overlap-free
 // pattern, at most) 1 per byte.
@@ -118,5 +137,6 @@ uint16_t FICheckFaxBitStream(FIReader *reader) {
     uint16_t count = 0;
     if (FIRawRead(io, FIScratch, kFaxBlockSize, &count) != 0) return 0;
     if (count > kFaxBlockSize) return 0;
+    if (count > 1 && !FIContainsAnyOf(FIScratch + 1, count - 1u, kStoredSecondBytes.values)) return 0;
     return count != 0 && FIHasTwoFaxLines(FIScratch, count) ? kFaxBitStream : 0;
 }
