@@ -146,7 +146,7 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
     // The pattern's 24 bits as the file stores them, least significant first.
     const uint8_t line[] = {0x00, 0x28, 0x9B};
     for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> block(1 + next() % 64);
+        std::vector<uint8_t> block(1 + next() % 300);
         for (uint8_t &b : block) b = round % 3 == 0 ? uint8_t(next()) : round % 3 == 1 ? 0 : uint8_t('a' + next() % 26);
         int planted = int(next() % 3);
         for (int p = 0; p < planted; ++p) {

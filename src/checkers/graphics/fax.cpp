@@ -20,7 +20,7 @@ constexpr uint32_t kLineStartPattern = 0x0014D900u;
 
 constexpr int kWindowBytes = 4;
 
-uint8_t ReverseBits(uint8_t v) {
+constexpr uint8_t ReverseBits(uint8_t v) {
     uint8_t r = 0;
     for (int i = 0; i < 8; ++i) {
         r = static_cast<uint8_t>((r << 1) | (v & 1));
@@ -131,12 +131,51 @@ int FIHasTwoFaxLines(uint8_t *block, uint16_t count) {
     return found >= 2 ? 1 : 0;
 }
 
+namespace {
+
+struct ReversalTable {
+    uint8_t of[kBitReversalTableSize] = {};
+};
+
+constexpr ReversalTable BuildReversal() {
+    ReversalTable t;
+    for (unsigned v = 0; v < kBitReversalTableSize; ++v) t.of[v] = ReverseBits(uint8_t(v));
+    return t;
+}
+
+constexpr ReversalTable kReversal = BuildReversal();
+
+// A line start beginning in stored byte i, tested on the four bytes from i
+// reversed on the fly.
+int LineStartAtStored(const uint8_t *block, uint16_t i, uint16_t count) {
+    uint8_t window[kWindowBytes];
+    for (int k = 0; k < kWindowBytes; ++k) window[k] = i + k < count ? kReversal.of[block[i + k]] : 0;
+    return LineStartsInByte(window, 0, uint16_t(i + kWindowBytes <= count ? kWindowBytes : count - i));
+}
+
+// FIHasTwoFaxLines without reversing the block first: sixteen places are
+// passed over at once when none of their second bytes can belong to a line
+// start, and the rest are tested where they stand.
+bool HasTwoLinesStored(const uint8_t *block, uint16_t count) {
+    int found = 0;
+    for (uint16_t i = 0; i < count && found < 2;) {
+        if (i + 1 + fiscan::kLanes <= count && !FIContainsAnyOf(block + i + 1, fiscan::kLanes, kStoredSecondBytes.values)) {
+            i = uint16_t(i + fiscan::kLanes);
+            continue;
+        }
+        uint16_t stop = uint16_t(i + fiscan::kLanes < count ? i + fiscan::kLanes : count);
+        for (; i < stop && found < 2; ++i) found += LineStartAtStored(block, i, count);
+    }
+    return found >= 2;
+}
+
+}  // namespace
+
 uint16_t FICheckFaxBitStream(FIReader *reader) {
     IOObject *io = reader->io;
     if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return 0;
     uint16_t count = 0;
     if (FIRawRead(io, FIScratch, kFaxBlockSize, &count) != 0) return 0;
     if (count > kFaxBlockSize) return 0;
-    if (count > 1 && !FIContainsAnyOf(FIScratch + 1, count - 1u, kStoredSecondBytes.values)) return 0;
-    return count != 0 && FIHasTwoFaxLines(FIScratch, count) ? kFaxBitStream : 0;
+    return count != 0 && HasTwoLinesStored(FIScratch, count) ? kFaxBitStream : 0;
 }
