@@ -13,11 +13,8 @@ namespace fiscan {
 typedef uint8_t Lanes __attribute__((vector_size(16)));
 inline constexpr size_t kLanes = sizeof(Lanes);
 
-inline Lanes Splat(uint8_t v) {
-    Lanes l;
-    for (size_t i = 0; i < kLanes; ++i) l[i] = v;
-    return l;
-}
+// Every lane v; the compiler broadcasts a scalar operand of a vector operation.
+inline Lanes Splat(uint8_t v) { return Lanes{} + v; }
 
 inline bool AnyLane(Lanes l) {
     uint64_t halves[2];
