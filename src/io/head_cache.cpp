@@ -7,7 +7,7 @@ namespace {
 
 thread_local FIHeadCache *tActive = nullptr;
 
-constexpr uint32_t kHeadSize = kScratchSize;
+constexpr uint32_t kHeadSize = kHeadCacheSize;
 
 // Reads from the host whatever part of [0, want) the cache lacks. False on a
 // host failure, which leaves the cache as it was.
@@ -43,9 +43,10 @@ bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, ui
     return true;
 }
 
-const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length) {
+const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length, bool *wholeFile) {
     FIHeadCache *cache = tActive;
     if (cache == nullptr || cache->io != io || want > kHeadSize || !Extend(*cache, want)) return nullptr;
     *length = std::min(want, cache->length);
+    if (wholeFile != nullptr) *wholeFile = cache->wholeFile && *length == cache->length;
     return cache->bytes;
 }

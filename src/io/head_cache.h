@@ -13,11 +13,15 @@
 #include "fi/fi.h"
 #include "io/reader.h"
 
+// Three blocks of scratch size: the block-reading checkers take the first,
+// and a census that consumes codes as it goes can reach three times as far.
+inline constexpr uint32_t kHeadCacheSize = 3 * kScratchSize + 16;
+
 struct FIHeadCache {
     IOObject *io = nullptr;
     uint32_t length = 0;      // bytes held, from offset 0
     bool wholeFile = false;   // the host had no more: the file ends at length
-    uint8_t bytes[kScratchSize];
+    uint8_t bytes[kHeadCacheSize];
 };
 
 class FIHeadCacheScope {
@@ -38,6 +42,7 @@ private:
 bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got);
 
 // The file's first bytes as the active cache holds them, extended to want
-// bytes (fewer when the file is shorter: *length says how many). Null when
-// no cache serves io or the host fails; the caller then reads as usual.
-const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length);
+// bytes (fewer when the file is shorter: *length says how many, and
+// *wholeFile, when asked, whether the file ends there). Null when no cache
+// serves io or the host fails; the caller then reads as usual.
+const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length, bool *wholeFile = nullptr);

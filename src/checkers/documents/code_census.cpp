@@ -3,6 +3,7 @@
 // (1034), and two-letter codes after 0xAE (1033). The first 4096 bytes are
 // counted once and the dominant kind wins.
 #include <cstdint>
+#include <initializer_list>
 
 #include "checkers/checkers.h"
 #include "checkers/documents/positioned.h"
@@ -20,6 +21,9 @@ constexpr uint16_t kPlus = 0x2B;
 constexpr uint16_t kLeadingPlusBonus = 30;
 constexpr uint16_t kCodeIntroducer = 0xAE;
 constexpr int32_t kStepBackOverCode = -2;
+// Every examined 0xAE may consume the two bytes after it.
+constexpr uint32_t kLongestScan = 3 * uint32_t(kExamineLimit) + 1;
+static_assert(kLongestScan <= kHeadCacheSize, "the head can hold the longest scan");
 
 constexpr uint16_t kPlusMin = 31;    // plusScore must be above this
 constexpr uint16_t kBreakMin = 2;    // breakScore must be above this
@@ -60,20 +64,60 @@ bool IsBreakTriple(uint16_t before, uint16_t prev, uint16_t cur) {
 
 bool IsPlusCode(uint16_t prev, uint16_t cur) { return prev == kPlus && (cur == 0xD1 || cur == 0xD2 || cur == 0xD4); }
 
+// The examined bytes come from the reader, or, during an identification,
+// straight from the file's head held in memory; the census is the same
+// either way.
+struct ReaderBytes {
+    FIReader *r;
+
+    uint16_t Get() { return FIGetByte(r); }
+    int32_t ReadBE16() { return FIReadBE16(r); }
+    bool StepBack() { return fidoc::SeekBy(r, kStepBackOverCode); }
+};
+
+// The head in memory. A scan that would run past what the head holds is
+// abandoned, to be made again over more of the head or through the reader.
+struct HeadBytes {
+    const uint8_t *p;
+    uint32_t length;
+    bool wholeFile;
+    uint32_t at = 0;
+    bool ranOut = false;
+
+    uint16_t Get() {
+        if (at < length) return p[at++];
+        if (!wholeFile) ranOut = true;
+        return kEndOfData;
+    }
+    int32_t ReadBE16() {
+        uint16_t a = Get();
+        if (a == kEndOfData) return -1;
+        uint16_t b = Get();
+        if (b == kEndOfData) return -1;
+        return (a << 8) | b;
+    }
+    bool StepBack() {
+        at -= uint32_t(-kStepBackOverCode);
+        return true;
+    }
+};
+
 // After 0xAE: a listed code is consumed and scored; any other pair is put
 // back so that its bytes are examined in turn. False when the scan must stop.
-bool TakeLetterCode(FIReader *r, Census *census) {
-    int32_t pair = FIReadBE16(r);
+template <typename Bytes>
+bool TakeLetterCode(Bytes &bytes, Census *census) {
+    int32_t pair = bytes.ReadBE16();
     if (pair < 0) return false;
     if (IsLetterCode(pair)) {
         ++census->letters;
         return true;
     }
-    return fidoc::SeekBy(r, kStepBackOverCode);
+    return bytes.StepBack();
 }
 
-void Count(FIReader *r, Census *census) {
-    uint16_t current = FIGetByte(r);
+template <typename Bytes>
+void Count(Bytes &bytes, Census *census) {
+    uint16_t current = bytes.Get();
     uint16_t previous = 0, beforePrevious = 0;
     int16_t remaining = current == kEndOfData ? 0 : kExamineLimit;
     if (current == kPlus) census->plus = kLeadingPlusBonus;
@@ -82,10 +126,10 @@ void Count(FIReader *r, Census *census) {
         bool goOn = true;
         if (IsBreakTriple(beforePrevious, previous, current)) ++census->breaks;
         if (IsPlusCode(previous, current)) ++census->plus;
-        if (current == kCodeIntroducer) goOn = TakeLetterCode(r, census);
+        if (current == kCodeIntroducer) goOn = TakeLetterCode(bytes, census);
         beforePrevious = previous;
         previous = current;
-        current = FIGetByte(r);
+        current = bytes.Get();
         if (current == kEndOfData) goOn = false;
         --remaining;
         if (!goOn) break;
@@ -110,7 +154,20 @@ uint16_t Decide(const Census &c) {
 uint16_t FICheckCodeCensus(FIReader *r) {
     if (!fidoc::SeekTo(r, 0)) return 0;
     if (FIHeadLacksAll(r, kExamineLimit, kPatternBytes)) return 0;
+    // The examined bytes usually end at 4096; consumed codes can carry them
+    // up to three times as far.
+    for (uint32_t want : {uint32_t(kExamineLimit), kLongestScan}) {
+        uint32_t length = 0;
+        bool wholeFile = false;
+        const uint8_t *head = FIHeadCacheView(r->io, want, &length, &wholeFile);
+        if (head == nullptr) break;
+        HeadBytes bytes{head, length, wholeFile};
+        Census census;
+        Count(bytes, &census);
+        if (!bytes.ranOut) return Decide(census);
+    }
+    ReaderBytes bytes{r};
     Census census;
-    Count(r, &census);
+    Count(bytes, &census);
     return Decide(census);
 }
