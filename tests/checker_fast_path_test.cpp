@@ -84,4 +84,32 @@ TEST(CheckerFastPath, EveryCheckerAnswersAlikeWithAndWithoutTheHead) {
                 << "checker " << row.id << ", input " << i << " of " << inputs[i].size() << " bytes";
 }
 
+// The census jumps from one byte that can matter to the next when it has
+// the head in memory. Random files over the bytes its patterns are made of,
+// at lengths about the edges of the examined range and of the head, check
+// that it counts as the byte-by-byte walk does.
+TEST(CheckerFastPath, CodeCensusCountsAlikeOnItsOwnBytes) {
+    const uint8_t alphabet[] = {0x0A, 0x0B, 'R', 0x0E, 0x0D, 0x0F, '+', 0xD1, 0xD2, 0xD4, 0xAE, 0xAE, 0xAE,
+                                'A', 'L', 'B', 'T', 'Z', 0x00, 'x'};
+    const size_t lengths[] = {0, 1, 2, 3, 5, 100, 4095, 4096, 4097, 4098, 4099, 6000, 12288, 12289, 12290, 13000};
+    uint32_t seed = 99;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    int decided = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<uint8_t> bytes(lengths[round % (sizeof lengths / sizeof lengths[0])]);
+        // Some files lean to one kind of pattern, so that each can win.
+        unsigned lean = next() % 4;
+        for (uint8_t &b : bytes) {
+            unsigned pick = next() % (sizeof alphabet);
+            if (lean == 1 && next() % 2) pick = next() % 2 ? 6 : 7 + next() % 3;  // plus codes
+            if (lean == 2 && next() % 2) pick = 10 + next() % 5;                  // AE and letters
+            b = alphabet[pick];
+        }
+        uint16_t with = RunChecker(1034, bytes, true);
+        ASSERT_EQ(with, RunChecker(1034, bytes, false)) << "round " << round << ", " << bytes.size() << " bytes";
+        decided += with != 0;
+    }
+    EXPECT_GT(decided, 20);  // the inputs reach every answer, not only 0
+}
+
 }  // namespace

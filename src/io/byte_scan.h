@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lane order is read off memory");
+
 namespace fiscan {
 
 typedef uint8_t Lanes __attribute__((vector_size(16)));
@@ -22,7 +24,35 @@ inline bool AnyLane(Lanes l) {
     return (halves[0] | halves[1]) != 0;
 }
 
+// Index of the first lane that is not zero; kLanes when none is.
+inline size_t FirstLane(Lanes l) {
+    uint64_t halves[2];
+    std::memcpy(halves, &l, sizeof halves);
+    if (halves[0] != 0) return size_t(__builtin_ctzll(halves[0])) / 8;  // lanes are little-endian in memory
+    if (halves[1] != 0) return 8 + size_t(__builtin_ctzll(halves[1])) / 8;
+    return kLanes;
+}
+
 }  // namespace fiscan
+
+// Index of the first of the n bytes at p that equals one of the needles; n when none does.
+template <size_t N>
+size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
+    using namespace fiscan;
+    size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes block;
+        std::memcpy(&block, p + i, kLanes);
+        Lanes hit = Splat(0);
+        for (size_t k = 0; k < N; ++k) hit |= (Lanes)(block == needles[k]);
+        size_t lane = FirstLane(hit);
+        if (lane != kLanes) return i + lane;
+    }
+    for (; i < n; ++i)
+        for (size_t k = 0; k < N; ++k)
+            if (p[i] == needles[k]) return i;
+    return n;
+}
 
 // True when one of the n bytes at p equals one of the needles.
 template <size_t N>

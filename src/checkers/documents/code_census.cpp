@@ -64,60 +64,20 @@ bool IsBreakTriple(uint16_t before, uint16_t prev, uint16_t cur) {
 
 bool IsPlusCode(uint16_t prev, uint16_t cur) { return prev == kPlus && (cur == 0xD1 || cur == 0xD2 || cur == 0xD4); }
 
-// The examined bytes come from the reader, or, during an identification,
-// straight from the file's head held in memory; the census is the same
-// either way.
-struct ReaderBytes {
-    FIReader *r;
-
-    uint16_t Get() { return FIGetByte(r); }
-    int32_t ReadBE16() { return FIReadBE16(r); }
-    bool StepBack() { return fidoc::SeekBy(r, kStepBackOverCode); }
-};
-
-// The head in memory. A scan that would run past what the head holds is
-// abandoned, to be made again over more of the head or through the reader.
-struct HeadBytes {
-    const uint8_t *p;
-    uint32_t length;
-    bool wholeFile;
-    uint32_t at = 0;
-    bool ranOut = false;
-
-    uint16_t Get() {
-        if (at < length) return p[at++];
-        if (!wholeFile) ranOut = true;
-        return kEndOfData;
-    }
-    int32_t ReadBE16() {
-        uint16_t a = Get();
-        if (a == kEndOfData) return -1;
-        uint16_t b = Get();
-        if (b == kEndOfData) return -1;
-        return (a << 8) | b;
-    }
-    bool StepBack() {
-        at -= uint32_t(-kStepBackOverCode);
-        return true;
-    }
-};
-
 // After 0xAE: a listed code is consumed and scored; any other pair is put
 // back so that its bytes are examined in turn. False when the scan must stop.
-template <typename Bytes>
-bool TakeLetterCode(Bytes &bytes, Census *census) {
-    int32_t pair = bytes.ReadBE16();
+bool TakeLetterCode(FIReader *r, Census *census) {
+    int32_t pair = FIReadBE16(r);
     if (pair < 0) return false;
     if (IsLetterCode(pair)) {
         ++census->letters;
         return true;
     }
-    return bytes.StepBack();
+    return fidoc::SeekBy(r, kStepBackOverCode);
 }
 
-template <typename Bytes>
-void Count(Bytes &bytes, Census *census) {
-    uint16_t current = bytes.Get();
+void Count(FIReader *r, Census *census) {
+    uint16_t current = FIGetByte(r);
     uint16_t previous = 0, beforePrevious = 0;
     int16_t remaining = current == kEndOfData ? 0 : kExamineLimit;
     if (current == kPlus) census->plus = kLeadingPlusBonus;
@@ -126,13 +86,69 @@ void Count(Bytes &bytes, Census *census) {
         bool goOn = true;
         if (IsBreakTriple(beforePrevious, previous, current)) ++census->breaks;
         if (IsPlusCode(previous, current)) ++census->plus;
-        if (current == kCodeIntroducer) goOn = TakeLetterCode(bytes, census);
+        if (current == kCodeIntroducer) goOn = TakeLetterCode(r, census);
         beforePrevious = previous;
         previous = current;
-        current = bytes.Get();
+        current = FIGetByte(r);
         if (current == kEndOfData) goOn = false;
         --remaining;
         if (!goOn) break;
+    }
+}
+
+// The same census over the file's head held in memory, in jumps from one
+// byte that can matter to the next: only a current byte of a triple or a
+// plus code, or 0xAE, changes a count, and the bytes examined between two
+// such places are a plain run of the block. A listed code ends a run, since
+// its two letters are not examined: the next run starts after them, with
+// 0xAE as its previous byte. False when the scan needs bytes beyond those
+// held (the caller then asks for more, or reads through the reader).
+constexpr uint8_t kActiveBytes[] = {0x52, 0x0A, 0x0F, 0xD1, 0xD2, 0xD4, kCodeIntroducer};
+
+struct Run {
+    uint32_t start = 0;          // block position of the run's first examined byte
+    uint32_t examinedBefore = 0; // bytes examined before it
+    uint16_t previous = 0, beforePrevious = 0;  // the two examined bytes before it
+
+    uint16_t PreviousOf(const uint8_t *p, uint32_t at) const { return at > start ? p[at - 1] : previous; }
+    uint16_t BeforePreviousOf(const uint8_t *p, uint32_t at) const {
+        if (at >= start + 2) return p[at - 2];
+        return at == start + 1 ? previous : beforePrevious;
+    }
+};
+
+bool CountInHead(const uint8_t *p, uint32_t length, bool wholeFile, Census *census) {
+    if (length == 0) {
+        census->leadsNonZero = true;  // as for a first read that meets the end
+        return wholeFile;
+    }
+    if (p[0] == kPlus) census->plus = kLeadingPlusBonus;
+    census->leadsNonZero = p[0] != 0;
+    Run run;
+    uint32_t at = 0;
+    for (;;) {
+        uint32_t limit = run.start + (uint32_t(kExamineLimit) - run.examinedBefore);
+        uint32_t stop = limit < length ? limit : length;
+        at += uint32_t(FIFindAnyOf(p + at, stop - at, kActiveBytes));
+        if (at >= stop) return stop == limit || wholeFile;
+        uint16_t current = p[at], previous = run.PreviousOf(p, at);
+        uint16_t beforePrevious = run.BeforePreviousOf(p, at);
+        if (IsBreakTriple(beforePrevious, previous, current)) ++census->breaks;
+        if (IsPlusCode(previous, current)) ++census->plus;
+        if (current == kCodeIntroducer) {
+            if (at + 2 >= length) return wholeFile;  // the pair cannot both be read: the scan ends
+            if (IsLetterCode((p[at + 1] << 8) | p[at + 2])) {
+                ++census->letters;
+                uint32_t examined = run.examinedBefore + (at - run.start) + 1;
+                if (examined >= uint32_t(kExamineLimit)) return true;
+                uint32_t next = at + 3;
+                if (next >= length) return wholeFile;
+                run = Run{next, examined, current, previous};
+                at = next;
+                continue;
+            }
+        }
+        ++at;
     }
 }
 
@@ -161,13 +177,10 @@ uint16_t FICheckCodeCensus(FIReader *r) {
         bool wholeFile = false;
         const uint8_t *head = FIHeadCacheView(r->io, want, &length, &wholeFile);
         if (head == nullptr) break;
-        HeadBytes bytes{head, length, wholeFile};
         Census census;
-        Count(bytes, &census);
-        if (!bytes.ranOut) return Decide(census);
+        if (CountInHead(head, length, wholeFile, &census)) return Decide(census);
     }
-    ReaderBytes bytes{r};
     Census census;
-    Count(bytes, &census);
+    Count(r, &census);
     return Decide(census);
 }
