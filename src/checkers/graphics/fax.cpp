@@ -146,8 +146,9 @@ constexpr ReversalTable BuildReversal() {
 constexpr ReversalTable kReversal = BuildReversal();
 
 // A line start beginning in stored byte i, tested on the four bytes from i
-// reversed on the fly.
+// reversed on the fly once the stored second byte allows one.
 int LineStartAtStored(const uint8_t *block, uint16_t i, uint16_t count) {
+    if (i + 1 < count && !kSecondBytes.possible[kReversal.of[block[i + 1]]]) return 0;
     uint8_t window[kWindowBytes];
     for (int k = 0; k < kWindowBytes; ++k) window[k] = i + k < count ? kReversal.of[block[i + k]] : 0;
     return LineStartsInByte(window, 0, uint16_t(i + kWindowBytes <= count ? kWindowBytes : count - i));
