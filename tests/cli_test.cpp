@@ -506,6 +506,36 @@ TEST(Cli, FifoAndUnreadableFileAreReportedAndTheRunGoesOn) {
     }
 }
 
+// Devices are never opened, a dangling link is a missing file, and a path
+// whose bytes are a newline and invalid UTF-8 is still reported on one line
+// of valid JSON: every such input gets its error record and nothing waits.
+TEST(Cli, DevicesDanglingLinksAndOddPathsAreReportedClearly) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}});
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    std::string odd = dir / "odd\nname\xff\xfe";
+    fs::create_symlink(dir / "gone", odd);
+    const std::vector<std::string> args = {"/dev/zero", "/dev/null", dir / "dangling", odd, dir / "a.gif"};
+    Result text = Fid(args);
+    EXPECT_EQ(text.status, kExitSomeFailed);
+    EXPECT_TRUE(Contains(text.err, "fid: /dev/zero: is a device")) << text.err;
+    EXPECT_TRUE(Contains(text.err, "fid: /dev/null: is a device")) << text.err;
+    EXPECT_TRUE(Contains(text.err, "fid: " + (dir / "dangling") + ": No such file or directory")) << text.err;
+    EXPECT_TRUE(Contains(text.out, (dir / "a.gif") + ": ")) << text.out;
+
+    std::vector<std::string> jsonArgs = {"--format", "json"};
+    jsonArgs.insert(jsonArgs.end(), args.begin(), args.end());
+    Result json = Fid(jsonArgs);
+    EXPECT_EQ(json.status, kExitSomeFailed);
+    std::vector<Record> records = ParseJson(json.out);
+    ASSERT_EQ(records.size(), args.size()) << json.out;
+    EXPECT_EQ(Lines(json.out).size(), args.size()) << "one line per record, even for a newline in a path";
+    for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_NE(records[i]["error"], "") << i;
+    std::string oddBack = records[3].count("path_hex") ? FromHex(records[3]["path_hex"]) : records[3]["path"];
+    EXPECT_EQ(oddBack, odd);
+    EXPECT_EQ(std::stoi(records[4]["id"]), 1503);
+}
+
 TEST(Cli, StandardInputIsIdentifiedInMemoryUpToTheLimit) {
     TempDir dir;
     WriteFile(dir / "gif", kGif);
