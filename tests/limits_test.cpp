@@ -24,9 +24,10 @@ constexpr uint64_t kReadBudget = 64 * 1024;
 // Formats whose checker's rule is to go on reading to the end of the data:
 // a file of these may legitimately read more than the budget.
 const std::set<unsigned> kScansToEnd = {
-    1023, 1035,  // function-code documents: a run goes on to its closing code, however far
-    1020, 1024,  // layout-trailer documents: every record is stepped through to find the trailer
-    1010,        // checksummed documents: the words are summed up to the checksum's place
+    1023, 1035,  // function-code documents: framed blocks are skipped without counting, to the end at most
+    1010,        // checksummed documents: the words are summed over a range the header gives (up to 64 KiB)
+    1019,        // escape-header documents: a run of "0" bytes is read to its end
+    1528,        // binary metafiles: the element walk's 16-bit position may wrap and walk on to the end
 };
 
 struct Metered {
