@@ -64,8 +64,12 @@ static_assert((kLineStartMask & 0xFFFF0000u) == 0xFFFF0000u, "the pattern's firs
 
 // The same second bytes as the file stores them, before bit reversal: a
 // block holding none of them after its first byte has no line start.
+// (Several bits share the value 0; each value is listed once.)
+constexpr int kDistinctSecondBytes = 6;
+
 struct StoredSecondBytes {
-    uint8_t values[kBitsPerByte] = {};
+    uint8_t values[kDistinctSecondBytes] = {};
+    int count = 0;
 };
 
 constexpr StoredSecondBytes StoredSecondByteValues() {
@@ -73,12 +77,15 @@ constexpr StoredSecondBytes StoredSecondByteValues() {
     for (int bit = 0; bit < kBitsPerByte; ++bit) {
         uint8_t v = SecondByteAt(bit), reversed = 0;
         for (int i = 0; i < kBitsPerByte; ++i) reversed = uint8_t(reversed | (((v >> i) & 1) << (7 - i)));
-        s.values[bit] = reversed;
+        bool seen = false;
+        for (int k = 0; k < s.count; ++k) seen = seen || s.values[k] == reversed;
+        if (!seen && s.count < kDistinctSecondBytes) s.values[s.count++] = reversed;
     }
     return s;
 }
 
 constexpr StoredSecondBytes kStoredSecondBytes = StoredSecondByteValues();
+static_assert(kStoredSecondBytes.count == kDistinctSecondBytes, "every possible second byte is listed");
 
 // Line starts beginning in byte i, at any bit: 0, 1 or (for an overlap-free
 // pattern, at most) 1 per byte.
@@ -154,18 +161,18 @@ int LineStartAtStored(const uint8_t *block, uint16_t i, uint16_t count) {
     return LineStartsInByte(window, 0, uint16_t(i + kWindowBytes <= count ? kWindowBytes : count - i));
 }
 
-// FIHasTwoFaxLines without reversing the block first: sixteen places are
-// passed over at once when none of their second bytes can belong to a line
-// start, and the rest are tested where they stand.
+// FIHasTwoFaxLines without reversing the block first: the search jumps from
+// one place whose second byte can belong to a line start to the next, and
+// tests only those. The last byte cannot start one (the pattern's 1 bits
+// would lie past the data), so every place has a second byte.
 bool HasTwoLinesStored(const uint8_t *block, uint16_t count) {
     int found = 0;
-    for (uint16_t i = 0; i < count && found < 2;) {
-        if (i + 1 + fiscan::kLanes <= count && !FIContainsAnyOf(block + i + 1, fiscan::kLanes, kStoredSecondBytes.values)) {
-            i = uint16_t(i + fiscan::kLanes);
-            continue;
-        }
-        uint16_t stop = uint16_t(i + fiscan::kLanes < count ? i + fiscan::kLanes : count);
-        for (; i < stop && found < 2; ++i) found += LineStartAtStored(block, i, count);
+    for (uint32_t i = 0; i + 1 < count && found < 2; ++i) {
+        size_t rest = count - i - 1;
+        size_t k = FIFindAnyOf(block + i + 1, rest, kStoredSecondBytes.values);
+        if (k == rest) break;
+        i += uint32_t(k);
+        found += LineStartAtStored(block, uint16_t(i), count);
     }
     return found >= 2;
 }
