@@ -61,6 +61,9 @@ void Magic(magic_t cookie, const std::string &path) {
 
 struct Tally {
     double fid = 0, magic = 0, floor = 0;  // seconds
+    // fid's time split by its answer: a format, or nothing claimed it.
+    double fidClaimed = 0, fidUnclaimed = 0;
+    uint64_t claimed = 0, unclaimed = 0;
 };
 
 template <typename F>
@@ -76,7 +79,15 @@ void TimedPass(const std::vector<std::string> &files, magic_t cookie, Tally &tal
         const std::string &f = files[i];
         for (size_t k = 0; k < 3; ++k) {
             switch ((i + k) % 3) {
-                case 0: tally.fid += Seconds([&] { Fid(f); }); break;
+                case 0: {
+                    uint16_t id = 0;
+                    double t = Seconds([&] { id = Fid(f); });
+                    tally.fid += t;
+                    bool nothing = id == FI_UNIDENTIFIED || id == 0;
+                    (nothing ? tally.fidUnclaimed : tally.fidClaimed) += t;
+                    ++(nothing ? tally.unclaimed : tally.claimed);
+                    break;
+                }
                 case 1: tally.magic += Seconds([&] { Magic(cookie, f); }); break;
                 default: tally.floor += Seconds([&] { Floor(f); }); break;
             }
@@ -146,6 +157,12 @@ int main(int argc, char **argv) {
     std::printf("floor    files/s      %.0f   (open, read %zu bytes, close)\n", floorRate, kFloorRead);
     std::printf("fid / libmagic        %.1fx\n", fidRate / magicRate);
     std::printf("floor / fid           %.2fx\n", floorRate / fidRate);
+    auto micros = [](double seconds, uint64_t n) { return n == 0 ? 0.0 : 1e6 * seconds / double(n); };
+    std::printf("fid per file          %.1f us: %.1f us when a format is found (%llu), %.1f us when nothing is (%llu)\n",
+                micros(tally.fid, uint64_t(n)), micros(tally.fidClaimed, tally.claimed),
+                static_cast<unsigned long long>(tally.claimed), micros(tally.fidUnclaimed, tally.unclaimed),
+                static_cast<unsigned long long>(tally.unclaimed));
+    std::printf("floor per file        %.1f us\n", micros(tally.floor, uint64_t(n)));
     std::printf("bytes read per file   %.0f   (%.2f host reads)\n", double(r.bytes) / double(r.files),
                 double(r.reads) / double(r.files));
     std::printf("library allocations   %.3f per identification\n", double(r.libraryAllocs) / double(r.files));

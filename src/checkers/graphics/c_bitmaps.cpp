@@ -109,6 +109,9 @@ uint16_t FICheckXbm(FIReader *reader) {
     if (n < kMinXbmBytes) return 0;
     int16_t start = XbmTokenStart(FIScratch, n);
     if (start < 0) return 0;
+    // The first token is the first "#define": one that does not begin with
+    // those six bytes decides the answer before the rest are taken.
+    if (n - start < int16_t(kKeywordBytes) || std::memcmp(FIScratch + start, kDefine, kKeywordBytes) != 0) return 0;
 
     Token tokens[kXbmTokens];
     if (!TakeXbmTokens(FIScratch, n, start, tokens)) return 0;
