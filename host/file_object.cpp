@@ -18,7 +18,7 @@ namespace {
 // more than the identification itself, so the source keeps two blocks: the
 // file's first block, which almost every signature reads, and one that moves
 // to wherever the last other read went.
-constexpr uint32_t kBlockSize = 8192;
+constexpr uint32_t kBlockSize = 4096;
 constexpr uint32_t kBlockAlign = kBlockSize / 2;
 
 struct Block {
