@@ -65,3 +65,15 @@ ffmpeg -loglevel error -y -f lavfi -i "testsrc=size=16x16:rate=10:duration=0.1" 
 printf 'X:1\nT:Scale\nM:4/4\nL:1/4\nK:C\nCDEF|GABc|\n' > media/scale.abc
 abc2midi media/scale.abc -o media/scale.mid >/dev/null
 rm media/scale.abc
+
+# Text written by programs, and an executable. The table has no entry for
+# ELF, so the executable is expected to stay unidentified.
+need groff groff
+need col bsdextrautils
+need gcc gcc
+mkdir -p text executables
+gzip --help > text/gzip-help.txt
+groff -man -Tascii ../../../docs/fid.1 | col -bx > text/fid-manual.txt
+printf 'int main(void) { return 0; }\n' > executables/true.c
+gcc -Os -s -o executables/true executables/true.c
+rm executables/true.c
