@@ -89,10 +89,10 @@ uint32_t FailingPosition(const FIEntryHead &entry, const FIHeadCache &file) {
 bool FailsBeforeReading(const FIEntryHead &entry, const HostFacts &facts) {
     if (entry.classIdFirst) return facts.isStorage == 0;
     if (entry.extensionLength == 0) return false;
-    for (size_t i = 0; i < entry.extensionLength; ++i) {
-        char have = i < fisig::kExtensionSize ? facts.extension[i] : '\0';
-        if (have != entry.extension[i < fisig::kExtensionSize ? i : 0] || i >= fisig::kExtensionSize) return true;
-    }
+    // Characters past the third are 0 in the file name's extension, and no
+    // EXT operand character is 0.
+    for (size_t i = 0; i < entry.extensionLength; ++i)
+        if (i >= fisig::kExtensionSize || facts.extension[i] != entry.extension[i]) return true;
     return false;
 }
 
