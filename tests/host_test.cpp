@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,15 +94,36 @@ TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
     unlink(fifo.c_str());
 }
 
+// What opening an unreadable file gives, as exit codes of a child process
+// (root reads every file, so a root test opens it as nobody).
+enum UnreadableOutcome { kRefusedWithEacces = 0, kOpened = 1, kOtherError = 2, kCannotDropRoot = 3 };
+
+int OpenUnreadable(const std::string &path) {
+    if (geteuid() == 0) {
+        const passwd *nobody = getpwnam("nobody");
+        if (nobody == nullptr || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return kCannotDropRoot;
+    }
+    IOObject *io = nullptr;
+    if (IOOpen(&io, IOSPEC_PATH, path.c_str(), 0) == 0) {
+        io->Close(io);
+        return kOpened;
+    }
+    return IOLastOpenError() == EACCES ? kRefusedWithEacces : kOtherError;
+}
+
 TEST(Host, UnreadableFileFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     std::string path = Temp("fi.host.unreadable");
     std::ofstream(path) << "x";
     chmod(path.c_str(), 0);
-    Opened f(IOSPEC_PATH, path.c_str());
-    EXPECT_NE(f.err, 0);
-    EXPECT_EQ(IOLastOpenError(), EACCES);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(OpenUnreadable(path));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     std::remove(path.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotDropRoot) GTEST_SKIP() << "root, and no user nobody to open it as";
+    EXPECT_EQ(WEXITSTATUS(status), kRefusedWithEacces);
 }
 
 TEST(Host, TellFailsPastFourGiBOfASparseFile) {
