@@ -57,21 +57,7 @@ size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
 // True when one of the n bytes at p equals one of the needles.
 template <size_t N>
 bool FIContainsAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
-    using namespace fiscan;
-    Lanes wanted[N];
-    for (size_t k = 0; k < N; ++k) wanted[k] = Splat(needles[k]);
-    size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        Lanes block;
-        std::memcpy(&block, p + i, kLanes);
-        Lanes hit = Splat(0);
-        for (size_t k = 0; k < N; ++k) hit |= (Lanes)(block == wanted[k]);
-        if (AnyLane(hit)) return true;
-    }
-    for (; i < n; ++i)
-        for (size_t k = 0; k < N; ++k)
-            if (p[i] == needles[k]) return true;
-    return false;
+    return FIFindAnyOf(p, n, needles) != n;
 }
 
 // True when one of the n bytes at p is floor or above.
