@@ -62,6 +62,18 @@ std::vector<std::vector<uint8_t>> Inputs() {
                 for (size_t k = 0; k < lines; ++k) s += m;
                 inputs.emplace_back(s.begin(), s.end());
             }
+    // Pipe sequences ("|N", later 0x40, later "|O") in the windows from 118
+    // and 120, whole, cut by the end of the file, and without the bars.
+    for (size_t start : {size_t(118), size_t(120)})
+        for (size_t end : {size_t(200), start + 99, start + 100, start + 101, size_t(400)}) {
+            std::string s(end, 'x');
+            std::string seq = "|Nab@cd|O";
+            for (size_t k = 0; k < seq.size() && start + 10 + k < end; ++k) s[start + 10 + k] = seq[k];
+            inputs.emplace_back(s.begin(), s.end());
+            for (char &c : s)
+                if (c == '|') c = '!';
+            inputs.emplace_back(s.begin(), s.end());
+        }
     uint32_t seed = 7;
     for (int i = 0; i < 40; ++i) {
         std::vector<uint8_t> v(1 + i * 150);

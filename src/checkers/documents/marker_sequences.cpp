@@ -6,6 +6,7 @@
 
 #include "checkers/checkers.h"
 #include "checkers/documents/positioned.h"
+#include "io/head_scan.h"
 
 namespace {
 
@@ -59,9 +60,20 @@ Pipe NextPipeState(Pipe state, uint16_t c) {
     return Pipe::Start;
 }
 
+// The head in memory settles most files at once: a window that runs past
+// the end of the file, or holds no '|', cannot complete the sequence.
+bool PipeWindowHopeless(FIReader *r, uint32_t start) {
+    constexpr uint8_t kBar[] = {'|'};
+    uint32_t length = 0;
+    const uint8_t *head = FIHeadCacheView(r->io, start + kPipeWindow, &length);
+    if (head == nullptr) return false;
+    return length < start + kPipeWindow || !FIContainsAnyOf(head + start, kPipeWindow, kBar);
+}
+
 // True when all 100 bytes from `start` can be read and complete the sequence.
 bool PipeSequenceComplete(FIReader *r, uint32_t start) {
     if (!SeekTo(r, start)) return false;
+    if (PipeWindowHopeless(r, start)) return false;
     Pipe state = Pipe::Start;
     for (int i = 0; i < kPipeWindow; ++i) {
         uint16_t c = FIGetByte(r);
