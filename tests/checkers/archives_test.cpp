@@ -71,7 +71,7 @@ void SetChecksum(Bytes &b, bool signedBytes = false) {
     std::memset(b.data() + kChecksumAt, ' ', 8);
     int32_t sum = 0;
     for (uint8_t c : b) sum += signedBytes ? int32_t(int8_t(c)) : int32_t(c);
-    char text[9];
+    char text[16];  // room for any unsigned value in octal
     std::snprintf(text, sizeof text, "%06o", unsigned(sum));
     std::memcpy(b.data() + kChecksumAt, text, 6);
     b[kChecksumAt + 6] = 0;

@@ -154,8 +154,13 @@ TEST(RepeatedKey, FindsTheKeyAtItsCopyOrFortyTwoBytesOn) {
 // --- typed records -----------------------------------------------------------
 
 Bytes Record(uint16_t type, uint16_t length, uint8_t fill = 0x11) {
-    Bytes r{uint8_t(type), uint8_t(type >> 8), uint8_t(length), uint8_t(length >> 8)};
-    r.insert(r.end(), length, fill);
+    // Sized once, then filled in: growing a four-byte vector trips a false
+    // out-of-bounds warning of GCC 12 at -O2.
+    Bytes r(size_t{4} + length, fill);
+    r[0] = uint8_t(type);
+    r[1] = uint8_t(type >> 8);
+    r[2] = uint8_t(length);
+    r[3] = uint8_t(length >> 8);
     return r;
 }
 
