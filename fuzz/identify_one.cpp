@@ -61,7 +61,7 @@ bool FuzzIdentify(const uint8_t *data, size_t size) {
     bool leftAtStart = io->Tell(io, &position) == 0 && position == 0;
     io->Close(io);
 
-    // Opening by specification must give the same answer as by handle.
+    // FIIdFile, which opens the object itself, must answer as FIIdHandle did.
     uint16_t byPath = 0;
     FIIdFile(IOSPEC_MEMORY, &spec, 0, &byPath);
     return leftAtStart && byPath == id;
