@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/compound/storage.h"
+#include "host/sub_object_request.h"
 
 namespace fihost {
 namespace {
@@ -70,16 +71,11 @@ IOERR GetInfo(IOObject *io, uint32_t infoId, void *out) {
 }
 
 IOERR Open(IOObject **out, uint32_t openType, void *spec, uint32_t /*flags*/) {
-    if (out == nullptr || spec == nullptr) return kFail;
-    *out = nullptr;
-    const auto *request = static_cast<const IOSubObjectSpec *>(spec);
-    IOObject *parent = request->parent;
-    if (parent == nullptr || parent->Open != &Open) return kFail;  // not one of ours
+    char name[sizeof(IOSubObjectSpec::name)];
+    IOObject *parent = RequestParent(out, spec, &Open, name);
+    if (parent == nullptr) return kFail;
     HostObject *self = Self(parent);
     if (Storage(self) == nullptr) return kFail;
-    char name[sizeof request->name];
-    std::memcpy(name, request->name, sizeof name);
-    name[sizeof name - 1] = '\0';
     try {
         return OpenRootElement(self->storage, openType, name, out);
     } catch (...) {

@@ -6,6 +6,7 @@
 
 #include "host/compound/stream_bytes.h"
 #include "host/host_object.h"
+#include "host/sub_object_request.h"
 
 namespace fihost::cfb {
 namespace {
@@ -87,16 +88,11 @@ IOERR GetInfo(IOObject *io, uint32_t infoId, void *out) {
 }
 
 IOERR Open(IOObject **out, uint32_t openType, void *spec, uint32_t /*flags*/) {
-    if (out == nullptr || spec == nullptr) return kFail;
-    *out = nullptr;
-    const auto *request = static_cast<const IOSubObjectSpec *>(spec);
-    IOObject *parent = request->parent;
-    if (parent == nullptr || parent->Open != &Open) return kFail;  // not an element of ours
+    char name[sizeof(IOSubObjectSpec::name)];
+    IOObject *parent = RequestParent(out, spec, &Open, name);
+    if (parent == nullptr) return kFail;
     ElementObject *self = Self(parent);
     if (!IsStorage(self)) return kFail;
-    char name[sizeof request->name];
-    std::memcpy(name, request->name, sizeof name);
-    name[sizeof name - 1] = '\0';
     try {
         return OpenChild(self->file, self->entry, openType, name, out);
     } catch (...) {
