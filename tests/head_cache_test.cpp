@@ -3,6 +3,7 @@
 // same bytes, same end of data, the host left where its own read leaves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -103,6 +104,54 @@ TEST(HeadCache, AFailingHostIsNotHidden) {
     uint16_t got = 7;
     EXPECT_EQ(FIRawRead(&obj.io, block, 100, &got), -1);
     EXPECT_EQ(got, 0);
+}
+
+// A host that delivers at most a few bytes per read, as a pipe-backed or
+// network host may: a short read is not the end of the file.
+struct ChunkyObject {
+    static constexpr uint32_t kChunk = 100;
+    IOObject io;
+    std::vector<uint8_t> data;
+    uint32_t pos = 0;
+
+    explicit ChunkyObject(std::vector<uint8_t> bytes)
+        : io{nullptr, &Read, nullptr, &Seek, &Tell, nullptr, nullptr}, data(std::move(bytes)) {}
+    static ChunkyObject *Self(IOObject *o) { return reinterpret_cast<ChunkyObject *>(o); }
+    static IOERR Read(IOObject *o, void *buffer, uint32_t size, uint32_t *count) {
+        ChunkyObject *self = Self(o);
+        uint32_t left = self->pos < self->data.size() ? uint32_t(self->data.size() - self->pos) : 0;
+        uint32_t n = std::min({size, left, kChunk});
+        std::memcpy(buffer, self->data.data() + self->pos, n);
+        self->pos += n;
+        *count = n;
+        return 0;
+    }
+    static IOERR Seek(IOObject *o, uint16_t mode, int32_t offset) {
+        if (mode != IOSEEK_SET || offset < 0) return -1;
+        Self(o)->pos = uint32_t(offset);
+        return 0;
+    }
+    static IOERR Tell(IOObject *o, uint32_t *position) {
+        *position = Self(o)->pos;
+        return 0;
+    }
+};
+
+TEST(HeadCache, AShortReadIsNotTheEndOfTheFile) {
+    ChunkyObject obj(Numbered(5000));
+    FIHeadCache cache;
+    FIHeadCacheScope scope(cache, &obj.io);
+    uint32_t length = 0;
+    bool wholeFile = true;
+    const uint8_t *head = FIHeadCacheView(&obj.io, 1000, &length, &wholeFile);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(length, 1000u);
+    EXPECT_FALSE(wholeFile);
+    EXPECT_EQ(std::memcmp(head, obj.data.data(), 1000), 0);
+    head = FIHeadCacheView(&obj.io, kHeadCacheSize, &length, &wholeFile);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(length, 5000u);
+    EXPECT_TRUE(wholeFile);
 }
 
 }  // namespace

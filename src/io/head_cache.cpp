@@ -9,16 +9,19 @@ thread_local FIHeadCache *tActive = nullptr;
 
 constexpr uint32_t kHeadSize = kHeadCacheSize;
 
-// Reads from the host whatever part of [0, want) the cache lacks. False on a
-// host failure, which leaves the cache as it was.
+// Reads from the host whatever part of [0, want) the cache lacks. A host may
+// deliver less than asked before its end, so only a read that delivers
+// nothing marks the end of the file. False on a host failure, which leaves
+// the bytes held so far as they were.
 bool Extend(FIHeadCache &cache, uint32_t want) {
-    if (cache.wholeFile || cache.length >= want) return true;
     IOObject *io = cache.io;
-    if (io->Seek(io, IOSEEK_SET, static_cast<int32_t>(cache.length)) != 0) return false;
-    uint32_t asked = want - cache.length, got = 0;
-    if (io->Read(io, cache.bytes + cache.length, asked, &got) != 0 || got > asked) return false;
-    cache.length += got;
-    cache.wholeFile = got < asked;
+    while (!cache.wholeFile && cache.length < want) {
+        if (io->Seek(io, IOSEEK_SET, static_cast<int32_t>(cache.length)) != 0) return false;
+        uint32_t asked = want - cache.length, got = 0;
+        if (io->Read(io, cache.bytes + cache.length, asked, &got) != 0 || got > asked) return false;
+        cache.length += got;
+        cache.wholeFile = got == 0;
+    }
     return true;
 }
 
