@@ -62,16 +62,6 @@ void ReadFileHead(FIReader *reader) {
     if (FIReaderSeek(reader, 0, IOSEEK_SET) == 0) FIGetByte(reader);
 }
 
-bool PassesHeadTest(const FIHeadByte &test, uint8_t c) {
-    switch (test.test) {
-        case kHeadEquals: return c == test.a;
-        case kHeadEither: return c == test.a || c == test.b;
-        case kHeadInRange: return c >= test.a && c <= test.b;
-        case kHeadDiffers: return c != test.a;
-        default: return true;
-    }
-}
-
 // Where running the entry would have left the reader when it fails on its
 // leading byte tests: just after the first byte that fails. 0 when the
 // entry must be run: its tests pass, or the head is too short to tell.
@@ -79,7 +69,7 @@ uint32_t FailingPosition(const FIEntryHead &entry, const FIHeadCache &file) {
     for (uint32_t i = 0; i < entry.tested; ++i) {
         uint32_t at = entry.offset + i;
         if (at < entry.offset || at >= file.length) return 0;
-        if (!PassesHeadTest(entry.bytes[i], file.bytes[at])) return at + 1;
+        if (!FIHeadBytePasses(entry.bytes[i], file.bytes[at])) return at + 1;
     }
     return 0;
 }
@@ -96,6 +86,37 @@ bool FailsBeforeReading(const FIEntryHead &entry, const HostFacts &facts) {
     return false;
 }
 
+// Runs entries in table order, passing over those that already fail against
+// what the driver holds. An entry passed over leaves the reader where its
+// failure would have; the seek is made only if a later entry reads from
+// wherever it stands. A fresh reader stands at 0, where the head was read.
+struct EntryWalk {
+    FIReader *reader;
+    const HostFacts *facts;
+    const FIHeadCache *head;
+    uint32_t pendingPosition = 0;
+    bool pending = true;
+
+    void PassedOverAtByteZero() {
+        pendingPosition = 1;
+        pending = true;
+    }
+
+    uint16_t Try(size_t i, FIMatchTrace *trace) {
+        const FIEntryHead &entryHead = FISignatureEntryHeads[i];
+        if (FailsBeforeReading(entryHead, *facts)) return 0;
+        if (uint32_t failsAt = FailingPosition(entryHead, *head); failsAt != 0) {
+            pendingPosition = failsAt;
+            pending = true;
+            return 0;
+        }
+        if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
+        pending = false;
+        const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
+        return FIMatchSignature(entry, reader, facts->extension, facts->isStorage, facts->classId, trace);
+    }
+};
+
 void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     HostFacts facts = GatherHostFacts(io);
     FIReader *reader = FIReaderCreate(io);
@@ -110,34 +131,30 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     FIHeadCache head;
     FIHeadCacheScope headScope(head, io);
     ReadFileHead(reader);
-    // An entry passed over leaves the reader where its failure would have;
-    // the seek is made only if a later entry reads from wherever it stands.
-    // A fresh reader stands at 0, and the head was read from there.
-    uint32_t pendingPosition = 0;
-    bool pending = true;
-
-    uint16_t entryNumber = 0;
+    EntryWalk walk{reader, &facts, &head};
+    // Only the entries that the file's first byte leaves in are looked at;
+    // the ones left out between two of them all failed at byte 0.
+    static constexpr uint64_t kEveryEntry[kSignatureEntryWords] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
+    const uint64_t *candidates =
+        head.length > 0 ? FISignatureFirstByteIndex->candidates[head.bytes[0]] : kEveryEntry;
+    uint16_t entryNumber = 0;  // entries dealt with so far
     *id = 0;
-    while (entryNumber < FISignatureEntryCount) {
-        const FIEntryHead &entryHead = FISignatureEntryHeads[entryNumber];
-        const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[entryNumber++];
-        if (FailsBeforeReading(entryHead, facts)) continue;
-        if (uint32_t failsAt = FailingPosition(entryHead, head); failsAt != 0) {
-            pendingPosition = failsAt;
-            pending = true;
-            continue;
-        }
-        if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
-        pending = false;
-        FIMatchTrace trace;
-        *id = FIMatchSignature(entry, reader, facts.extension, facts.isStorage, facts.classId, &trace);
-        if (*id != 0) {
-            why->decidedBy = trace.checker != 0 ? FI_DECIDED_CHECKER : FI_DECIDED_ENTRY;
-            why->entry = entryNumber;
-            why->checker = trace.checker;
-            break;
+    for (size_t w = 0; w < kSignatureEntryWords && *id == 0; ++w) {
+        for (uint64_t bits = candidates[w]; bits != 0 && *id == 0; bits &= bits - 1) {
+            size_t i = w * 64 + size_t(__builtin_ctzll(bits));
+            if (i >= FISignatureEntryCount) break;
+            if (i > entryNumber) walk.PassedOverAtByteZero();
+            entryNumber = uint16_t(i + 1);
+            FIMatchTrace trace;
+            *id = walk.Try(i, &trace);
+            if (*id != 0) {
+                why->decidedBy = trace.checker != 0 ? FI_DECIDED_CHECKER : FI_DECIDED_ENTRY;
+                why->entry = entryNumber;
+                why->checker = trace.checker;
+            }
         }
     }
+    if (*id == 0) entryNumber = uint16_t(FISignatureEntryCount);
     why->entriesRun = entryNumber;
 
     if (*id == 0) {

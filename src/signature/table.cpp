@@ -539,9 +539,28 @@ constexpr std::array<FIEntryHead, kEntryCount> EntryHeads() {
 
 constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads();
 
+static_assert((kEntryCount + 63) / 64 == kSignatureEntryWords, "one bit per entry");
+
+constexpr bool TestsByteZero(const FIEntryHead &head) { return head.tested > 0 && head.offset == 0; }
+
+constexpr FIFirstByteIndex FirstByteIndex() {
+    FIFirstByteIndex index{};
+    for (size_t i = 0; i < kEntryCount; ++i) {
+        uint64_t bit = uint64_t{1} << (i % 64);
+        const FIEntryHead &head = kEntryHeads[i];
+        if (TestsByteZero(head)) index.offsetZero[i / 64] |= bit;
+        for (unsigned c = 0; c < 256; ++c)
+            if (!TestsByteZero(head) || FIHeadBytePasses(head.bytes[0], uint8_t(c))) index.candidates[c][i / 64] |= bit;
+    }
+    return index;
+}
+
+constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex();
+
 }  // namespace
 
 extern const FIEntryHead *const FISignatureEntryHeads = kEntryHeads.data();
+extern const FIFirstByteIndex *const FISignatureFirstByteIndex = &kFirstByteIndex;
 extern const uint8_t *const FISignatureTable = kTable.data();
 extern const size_t FISignatureTableSize = kTable.size();
 extern const size_t FISignatureEntryCount = kEntryCount;

@@ -31,6 +31,16 @@ struct FIHeadByte {
     uint8_t test, a, b;
 };
 
+constexpr bool FIHeadBytePasses(const FIHeadByte &t, uint8_t c) {
+    switch (t.test) {
+        case kHeadEquals: return c == t.a;
+        case kHeadEither: return c == t.a || c == t.b;
+        case kHeadInRange: return c >= t.a && c <= t.b;
+        case kHeadDiffers: return c != t.a;
+        default: return true;
+    }
+}
+
 struct FIEntryHead {
     uint32_t offset;                     // file position of the first tested byte
     uint8_t tested;                      // bytes tested from there (0: run the entry to know)
@@ -43,3 +53,16 @@ struct FIEntryHead {
 
 // One per entry, in table order.
 extern const FIEntryHead *const FISignatureEntryHeads;
+
+// The entries a file can still match once its first byte is known, as a bit
+// set per value of that byte (bit i of word i / 64: entry i, in table order):
+// an entry whose first tested byte is the file's byte 0 and fails it is left
+// out. offsetZero marks the entries that such a test can leave out at all.
+inline constexpr size_t kSignatureEntryWords = 6;
+
+struct FIFirstByteIndex {
+    uint64_t candidates[256][kSignatureEntryWords];
+    uint64_t offsetZero[kSignatureEntryWords];
+};
+
+extern const FIFirstByteIndex *const FISignatureFirstByteIndex;
