@@ -36,6 +36,13 @@ enum Opcode : uint8_t {
 inline constexpr size_t kClassIdSize = 16;
 inline constexpr size_t kExtensionSize = 3;
 
+// The operands as stored: little-endian, read back by the interpreter and by
+// the table's compile-time checks alike.
+constexpr uint16_t OperandLe16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+constexpr uint32_t OperandLe32(const uint8_t *p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 // Length of the escape instruction whose code is `code`, operands included.
 // `program` points at the 0xFF; its n operand is consulted for EXT.
 constexpr size_t EscapeLength(const uint8_t *program) {

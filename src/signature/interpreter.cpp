@@ -9,10 +9,6 @@ namespace {
 
 constexpr uint16_t kNoMatch = 0;
 
-uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 bool ReadsByte(FIReader *r, uint8_t expected) { return FIGetByte(r) == expected; }
 
@@ -76,7 +72,7 @@ uint16_t FIMatchSignature(const uint8_t *pc, FIReader *r, const char *extension,
                 if (!ReadsByte(r, kEscape)) return kNoMatch;
                 break;
             case kSeek:
-                if (FIReaderSeek(r, Le32(op), IOSEEK_SET) != 0) return kNoMatch;
+                if (FIReaderSeek(r, OperandLe32(op), IOSEEK_SET) != 0) return kNoMatch;
                 break;
             case kNot: {
                 uint16_t c = FIGetByte(r);
@@ -87,19 +83,19 @@ uint16_t FIMatchSignature(const uint8_t *pc, FIReader *r, const char *extension,
                 if (!ReadsAllInRange(r, op[0], op[1], op[2])) return kNoMatch;
                 break;
             case kNotRange16:
-                if (!ReadsWordsOutsideRange(r, op[0], Le16(op + 1), Le16(op + 3))) return kNoMatch;
+                if (!ReadsWordsOutsideRange(r, op[0], OperandLe16(op + 1), OperandLe16(op + 3))) return kNoMatch;
                 break;
             case kSkip:
                 if (!Skips(r, op[0])) return kNoMatch;
                 break;
             case kId:
-                return Le16(op);
+                return OperandLe16(op);
             case kRewind:
                 if (FIReaderSeek(r, 0, IOSEEK_SET) != 0) return kNoMatch;
                 break;
             case kCheck: {
-                uint16_t answer = FIRunChecker(Le16(op), r);
-                if (trace != nullptr && answer != kNoMatch) trace->checker = Le16(op);
+                uint16_t answer = FIRunChecker(OperandLe16(op), r);
+                if (trace != nullptr && answer != kNoMatch) trace->checker = OperandLe16(op);
                 return answer;
             }
             case kEither: {
@@ -111,7 +107,7 @@ uint16_t FIMatchSignature(const uint8_t *pc, FIReader *r, const char *extension,
                 if (!ExtensionContinuesWith(extension, &extCursor, op + 1, op[0])) return kNoMatch;
                 break;
             case kSeekEnd:
-                if (FIReaderSeek(r, Le32(op), IOSEEK_END) != 0) return kNoMatch;
+                if (FIReaderSeek(r, OperandLe32(op), IOSEEK_END) != 0) return kNoMatch;
                 break;
             case kClsid:
                 if (isStorage == 0 || !ClassIdEquals(classId, op)) return kNoMatch;

@@ -419,7 +419,7 @@ constexpr bool AllEntriesSound() {
 // The checker ID of an entry that ends with CHECK, else 0.
 constexpr uint16_t CheckerOf(const Entry &e) {
     if (e.size < 4 || e.bytes[e.size - 4] != kEscape || e.bytes[e.size - 3] != kCheck) return 0;
-    return uint16_t(e.bytes[e.size - 2] | (e.bytes[e.size - 1] << 8));
+    return OperandLe16(e.bytes + e.size - 2);
 }
 
 // The CHECK instructions name exactly the checkers of the dispatch, each once.
@@ -525,7 +525,7 @@ constexpr FIEntryHead HeadOf(const Entry &e) {
         for (size_t i = 0; i < op[0] && i < kExtensionSize; ++i) head.extension[i] = char(op[1 + i]);
     }
     if (code == kRewind || code == kSeek) {
-        head.offset = code == kSeek ? uint32_t(op[0] | op[1] << 8 | op[2] << 16 | uint32_t(op[3]) << 24) : 0;
+        head.offset = code == kSeek ? OperandLe32(op) : 0;
         AddHeadTests(head, e, EscapeLength(e.bytes));
     }
     return head;

@@ -75,8 +75,7 @@ struct StoredSecondBytes {
 constexpr StoredSecondBytes StoredSecondByteValues() {
     StoredSecondBytes s;
     for (int bit = 0; bit < kBitsPerByte; ++bit) {
-        uint8_t v = SecondByteAt(bit), reversed = 0;
-        for (int i = 0; i < kBitsPerByte; ++i) reversed = uint8_t(reversed | (((v >> i) & 1) << (7 - i)));
+        uint8_t reversed = ReverseBits(SecondByteAt(bit));
         bool seen = false;
         for (int k = 0; k < s.count; ++k) seen = seen || s.values[k] == reversed;
         if (!seen && s.count < kDistinctSecondBytes) s.values[s.count++] = reversed;
