@@ -137,6 +137,30 @@ struct ChunkyObject {
     }
 };
 
+// A host that refuses any read of more than a few bytes: filling the head
+// fails, and the raw read must then come from where the caller stood, not
+// from where the attempt left the host.
+struct FussyObject : ChunkyObject {
+    explicit FussyObject(std::vector<uint8_t> bytes) : ChunkyObject(std::move(bytes)) { io.Read = &ReadSmall; }
+    static IOERR ReadSmall(IOObject *o, void *buffer, uint32_t size, uint32_t *count) {
+        *count = 0;
+        return size > kChunk ? -1 : Read(o, buffer, size, count);
+    }
+};
+
+TEST(HeadCache, ARawReadAfterAFailedFillStartsWhereTheCallerStood) {
+    FussyObject obj(Numbered(5000));
+    FIHeadCache cache;
+    FIHeadCacheScope scope(cache, &obj.io);
+    uint8_t block[50];
+    uint16_t got = 0;
+    ASSERT_EQ(FIRawSeek(&obj.io, 1000, IOSEEK_SET), 0);
+    ASSERT_EQ(FIRawRead(&obj.io, block, sizeof block, &got), 0);
+    ASSERT_EQ(got, sizeof block);
+    EXPECT_EQ(std::memcmp(block, obj.data.data() + 1000, sizeof block), 0);
+    EXPECT_EQ(obj.pos, 1050u);
+}
+
 TEST(HeadCache, AShortReadIsNotTheEndOfTheFile) {
     ChunkyObject obj(Numbered(5000));
     FIHeadCache cache;

@@ -36,20 +36,21 @@ FIHeadCacheScope::FIHeadCacheScope(FIHeadCache &cache, IOObject *io) : previous_
 
 FIHeadCacheScope::~FIHeadCacheScope() { tActive = previous_; }
 
-bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
-    FIHeadCache *cache = tActive;
-    if (cache == nullptr || cache->io != io || pos > kHeadSize || size > kHeadSize - pos) return false;
-    if (!Extend(*cache, pos + size)) return false;
-    uint32_t n = pos < cache->length ? std::min(size, cache->length - pos) : 0;
-    std::memcpy(buffer, cache->bytes + pos, n);
-    *got = n;
-    return true;
-}
-
 const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length, bool *wholeFile) {
     FIHeadCache *cache = tActive;
     if (cache == nullptr || cache->io != io || want > kHeadSize || !Extend(*cache, want)) return nullptr;
     *length = std::min(want, cache->length);
     if (wholeFile != nullptr) *wholeFile = cache->wholeFile && *length == cache->length;
     return cache->bytes;
+}
+
+bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
+    if (pos > kHeadSize || size > kHeadSize - pos) return false;
+    uint32_t length = 0;
+    const uint8_t *head = FIHeadCacheView(io, pos + size, &length);
+    if (head == nullptr) return false;
+    uint32_t n = pos < length ? length - pos : 0;  // length is at most pos + size
+    std::memcpy(buffer, head + pos, n);
+    *got = n;
+    return true;
 }

@@ -19,6 +19,14 @@ bool PositionHostAtWindow(FIReader *r) {
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(r->windowPos)) == 0;
 }
 
+// The bytes at [pos, pos + size) from the file's head when the
+// identification holds them, with the host left just after them, as a read
+// of its own would leave it.
+bool ReadFromHead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
+    if (!FIHeadCacheRead(io, pos, buffer, size, got)) return false;
+    return io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos + *got)) == 0;
+}
+
 }  // namespace
 
 extern "C" FIReader *FIReaderCreate(IOObject *io) {
@@ -42,23 +50,12 @@ extern "C" IOObject *FIReaderFree(FIReader *reader) {
     return io;
 }
 
-namespace {
-
-// The window's bytes from the file's head, held by the identification; the
-// host is left just after them, as a read of its own would leave it.
-bool FillFromHead(FIReader *r, uint32_t *got) {
-    if (!FIHeadCacheRead(r->io, r->windowPos, r->window, kReaderWindowSize, got)) return false;
-    return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(r->windowPos + *got)) == 0;
-}
-
-}  // namespace
-
 extern "C" uint16_t FIReaderFill(FIReader *r) {
     r->windowPos += r->windowLen;
     uint32_t got = 0;
     // A host that cannot be put at the window's start would hand over bytes
     // from somewhere else; that counts as end of data, not as content.
-    if (!FillFromHead(r, &got) &&
+    if (!ReadFromHead(r->io, r->windowPos, r->window, kReaderWindowSize, &got) &&
         (!PositionHostAtWindow(r) || r->io->Read(r->io, r->window, kReaderWindowSize, &got) != 0 ||
          got > kReaderWindowSize)) {
         got = 0;
@@ -98,23 +95,16 @@ int16_t FIReaderSeek(FIReader *r, uint32_t offset, uint16_t mode) {
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(target)) == 0 ? 0 : -1;
 }
 
-namespace {
-
-// The bytes from the file's head when the identification holds them; the
-// host is moved on past them as its own read would have moved it.
-bool RawReadFromHead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
-    uint32_t pos = 0, count = 0;
-    if (io->Tell(io, &pos) != 0 || !FIHeadCacheRead(io, pos, buffer, size, &count)) return false;
-    if (io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos + count)) != 0) return false;
-    *got = static_cast<uint16_t>(count);
-    return true;
-}
-
-}  // namespace
-
 int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
-    if (RawReadFromHead(io, buffer, size, got)) return 0;
-    uint32_t count = 0;
+    uint32_t pos = 0, count = 0;
+    bool known = io->Tell(io, &pos) == 0;
+    if (known && ReadFromHead(io, pos, buffer, size, &count)) {
+        *got = static_cast<uint16_t>(count);
+        return 0;
+    }
+    // Filling the head may have moved the host before it failed: the read
+    // of its own starts where the caller left it.
+    if (known) io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos));
     IOERR err = io->Read(io, buffer, size, &count);
     if (err != 0 || count > size) count = 0;
     *got = static_cast<uint16_t>(count);
