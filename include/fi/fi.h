@@ -51,7 +51,9 @@ UTOptionSet *UTGetGlobalOptionSet(void);
 IOERR        UTGetOption(UTOptionSet *set, uint32_t optionId, void *value, uint32_t *size);
                                              /* value: a uint32_t; *size: its capacity, 4 */
 
-#define FIOPT_IDFLAGS    0x52A36u            /* bit 0: text fallback */
+#define FIOPT_IDFLAGS    0x52A36u            /* a uint32_t of FI_IDFLAG_... bits */
+#define FI_IDFLAG_TEXT      1u               /* unclaimed files go to the text fallback (4022 or 1999) */
+#define FI_IDFLAG_EXTENDED  2u               /* the extended catalogue: current formats, IDs 6000..6999 */
 #define FI_UNIDENTIFIED  1999
 #define FI_TEXT          4022
 
