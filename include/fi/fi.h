@@ -54,6 +54,8 @@ IOERR        UTGetOption(UTOptionSet *set, uint32_t optionId, void *value, uint3
 #define FIOPT_IDFLAGS    0x52A36u            /* a uint32_t of FI_IDFLAG_... bits */
 #define FI_IDFLAG_TEXT      1u               /* unclaimed files go to the text fallback (4022 or 1999) */
 #define FI_IDFLAG_EXTENDED  2u               /* the extended catalogue: current formats, IDs 6000..6999 */
+#define FI_FIRST_EXTENDED_ID 6000           /* the extended catalogue's IDs: 6000..6999, never */
+#define FI_LAST_EXTENDED_ID  6999           /* renumbered or reused */
 #define FI_UNIDENTIFIED  1999
 #define FI_TEXT          4022
 
