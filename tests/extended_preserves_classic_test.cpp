@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "fi/fi_host.h"
-#include "signature/bytecode.h"
-#include "signature/table.h"
 #include "support/corpus.h"
 #include "support/identify.h"
+#include "support/refinements.h"
 
 namespace {
 
-struct Recorded {
-    std::string path;  // relative to the source tree
-    uint32_t flags;
-    uint16_t id, decidedBy, entry, checker, entriesRun;
-};
+using fitest::AllowedBy;
+using fitest::Recorded;
 
 std::vector<Recorded> RecordedAnswers() {
     std::ifstream in(std::string(FI_TEST_DATA_DIR) + "/corpus/classic-explanations.tsv");
@@ -68,50 +64,6 @@ Outcome IdentifyPath(const std::string &relative, uint32_t flags, bool withOptio
     return out;
 }
 
-// A classic entry that reads no byte of the file before it answers: a
-// checker alone, or an extension alone. Its answer is a heuristic's.
-bool EntryReadsNothingFirst(uint16_t entry) {
-    if (entry == 0 || entry > FISignatureEntryCount) return false;
-    const uint8_t *e = FISignatureTable + FISignatureEntryStarts[entry - 1];
-    if (e[0] == fisig::kEscape && e[1] == fisig::kExt) e += 3 + size_t{e[2]};
-    return e[0] == fisig::kEscape && (e[1] == fisig::kCheck || e[1] == fisig::kId);
-}
-
-bool ClassicByHeuristic(const Recorded &classic) {
-    return classic.decidedBy == FI_DECIDED_NOTHING || classic.decidedBy == FI_DECIDED_TEXT ||
-           EntryReadsNothingFirst(classic.entry);
-}
-
-// The refinements that may change a classic answer in extended mode, each
-// with the rules that make it. Nothing else may.
-struct Refinement {
-    const char *what;
-    uint16_t firstRule, lastRule;
-    bool (*applies)(const Recorded &classic, uint16_t extendedId);
-};
-
-const Refinement kRefinements[] = {
-    {"a strong signature, where a heuristic or nothing had decided", 1, 499,
-     [](const Recorded &c, uint16_t) { return ClassicByHeuristic(c); }},
-    {"a strong signature giving the classic answer itself (gzip, MIDI)", 1, 499,
-     [](const Recorded &c, uint16_t id) { return id == c.id; }},
-    {"PE header behind an MZ stub", 500, 500, [](const Recorded &c, uint16_t) { return c.id == 1800; }},
-    {"an extension alone decides only when it is the whole extension", 590, 590,
-     [](const Recorded &c, uint16_t) { return ClassicByHeuristic(c); }},
-    {"ZIP package by its central directory", 600, 649,
-     [](const Recorded &c, uint16_t) { return c.id == 1802 || c.id == 1803; }},
-    {"structured storage by its streams", 650, 699, [](const Recorded &c, uint16_t) { return c.id == FI_UNIDENTIFIED; }},
-    {"text: empty, encodings, XML vocabularies, JSON, scripts, armour", 700, 799, [](const Recorded &c, uint16_t) {
-         return c.id == FI_UNIDENTIFIED || c.id == FI_TEXT || c.id == 1101 || c.id == 1150;
-     }},
-};
-
-const Refinement *AllowedBy(uint16_t rule, const Recorded &classic, uint16_t extendedId) {
-    for (const Refinement &r : kRefinements)
-        if (rule >= r.firstRule && rule <= r.lastRule && r.applies(classic, extendedId)) return &r;
-    return nullptr;
-}
-
 TEST(ExtendedPreservesClassic, TheRecordCoversTheClassicFixtures) {
     std::vector<Recorded> rows = RecordedAnswers();
     ASSERT_GE(rows.size(), 2 * fitest::CorpusFiles().size());
@@ -144,7 +96,7 @@ TEST(ExtendedPreservesClassic, WithTheFlagAnswersChangeOnlyByAListedRefinement) 
             EXPECT_EQ(now.why.decidedBy, r.decidedBy);
             continue;
         }
-        const Refinement *allowed = AllowedBy(now.why.rule, r, now.id);
+        const fitest::Refinement *allowed = AllowedBy(now.why.rule, r, now.id);
         EXPECT_NE(allowed, nullptr) << "rule " << now.why.rule << " changed " << r.id << " to " << now.id
                                     << " where no refinement allows it";
         refined += now.id != r.id;
