@@ -198,7 +198,9 @@ std::vector<LineCase> LineCases() {
         {"blanks around the colon, lower case", Str("begin : vcard\n"), 0, kVCard},
         {"tabs and mixed case", Str("Begin\t:\tvCard"), 0, kVCard},
         {"1000 blanks before the colon", Str("BEGIN" + std::string(1000, ' ') + ":VCARD"), 0, kVCard},
-        {"1001 blanks before the colon", Str("BEGIN" + std::string(1001, ' ') + ":VCARD"), 0, 0},
+        {"1001 blanks before the colon: any number", Str("BEGIN" + std::string(1001, ' ') + ":VCARD"), 0, kVCard},
+        {"5000 blanks and tabs on both sides, past the first window",
+         Str("BEGIN" + Lines(2500, " \t") + ":" + Lines(2500, "\t ") + "VCARD"), 0, kVCard},
         {"cut short", Str("BEGIN:VCAR"), 0, 0},
         {"a calendar", Str("BEGIN:VCALENDAR\r\n"), 0, 0},
         {"no colon", Str("BEGIN VCARD\r\n"), 0, 0},
@@ -223,8 +225,11 @@ TEST(Markup, LineCheckersStopAtTheirLimits) {
     uint32_t end = 0;
     EXPECT_EQ(RunChecker(FICheckMailHeaders, Fill(1 << 20, 'x'), &end), 0);
     EXPECT_LE(end, 15u * 1002u);  // fifteen cut lines
-    EXPECT_EQ(RunChecker(FICheckVCard, Str("BEGIN") + Fill(1 << 20, '\t'), &end), 0);
-    EXPECT_LE(end, 2048u);
+    // A run of blanks is skipped however long it is: read once, to the end of
+    // the file at most (the read-budget test lists 1141 for this).
+    const Bytes blanks = Str("BEGIN") + Fill(1 << 20, '\t');
+    EXPECT_EQ(RunChecker(FICheckVCard, blanks, &end), 0);
+    EXPECT_LE(end, blanks.size() + 1);
 }
 
 // ---------------------------------------------------------------- function codes

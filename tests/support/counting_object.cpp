@@ -18,6 +18,7 @@ IOERR Read(IOObject *io, void *buffer, uint32_t size, uint32_t *count) {
     uint32_t n = avail < size ? uint32_t(avail) : size;
     if (n > 0) std::memcpy(buffer, self->data.data() + self->pos, n);
     self->pos += n;
+    self->positions.push_back(self->pos);
     self->bytesRead += n;
     *count = n;
     return 0;
@@ -27,8 +28,10 @@ IOERR Seek(IOObject *io, uint16_t mode, int32_t offset) {
     CountingObject *self = Self(io);
     ++self->seeks;
     int64_t base = mode == IOSEEK_SET ? 0 : mode == IOSEEK_CUR ? int64_t(self->pos) : int64_t(self->data.size());
-    if (mode > IOSEEK_END || base + offset < 0) return -1;
+    if (mode > IOSEEK_END || base + offset < 0 || (mode == IOSEEK_END && self->failEndSeeks) ||
+        (mode == IOSEEK_SET && self->failSetSeeks)) return -1;
     self->pos = uint64_t(base + offset);
+    self->positions.push_back(self->pos);
     return 0;
 }
 
