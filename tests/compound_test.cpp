@@ -14,6 +14,7 @@
 #include "host/compound/names.h"
 #include "support/cfb_writer.h"
 #include "support/counting_source.h"
+#include "support/identify.h"
 
 namespace {
 
@@ -325,6 +326,16 @@ TEST(CompoundFile, UnusableHeadersMakeNoStorage) {
         {"big-endian mark", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1C] = 0xFF, b[0x1D] = 0xFE; }},
         {"version 3 with 4096-byte sectors", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1E] = 12; }},
         {"unknown version", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1A] = 5; }},
+        // Storage deviation 3: each version has one sector size. These two
+        // are whole files of the other version, readable but for the pairing.
+        {"version 4 with 512-byte sectors", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1A] = 4; }},
+        {"version 3 over a version 4 layout", [](const CfbWriter &, std::vector<uint8_t> &b) {
+             CfbWriter v4(4);
+             v4.SetRootClassId(ClassIdFrom("{00020906-0000-0000-C000-000000000046}"));
+             v4.AddStream(u"WordDocument", Pattern(600, 1));
+             b = v4.Build();
+             b[0x1A] = 3;
+         }},
         {"mini sectors not 64 bytes", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x20] = 7; }},
         {"directory outside the file", [](const CfbWriter &, std::vector<uint8_t> &b) { Put32(b, 0x30, 0x7FFFFFF0); }},
         {"directory at a marker", [](const CfbWriter &, std::vector<uint8_t> &b) { Put32(b, 0x30, 0xFFFFFFFE); }},
@@ -332,9 +343,11 @@ TEST(CompoundFile, UnusableHeadersMakeNoStorage) {
     };
     for (const Case &c : cases) {
         CfbWriter w(3);
+        w.SetRootClassId(ClassIdFrom("{00020906-0000-0000-C000-000000000046}"));  // Word: 1146
         w.AddStream(u"WordDocument", Pattern(600, 1));
         std::vector<uint8_t> bytes = w.Build();
         c.damage(w, bytes);
+        EXPECT_NE(fitest::IdentifyBytes(bytes, "file.doc"), 1146) << c.what << ": answered by its class ID";
         MemoryFile f(bytes);
         ASSERT_TRUE(f.io) << c.what;
         EXPECT_FALSE(IsStorage(f.io.get())) << c.what;

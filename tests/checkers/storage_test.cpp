@@ -165,6 +165,21 @@ Bytes PropertySet(const std::vector<Property> &props) {
     return b;
 }
 
+// One property 18 whose value offset puts its version characters past 4 GB;
+// wrapped to 32 bits the place is 64, which holds "8.0".
+Bytes WrappedVersionPlace() {
+    Bytes b(80, 0);
+    Put32(b, 0, 0x0000FFFE);
+    Put32(b, 24, 1);
+    Put32(b, 44, 48);
+    Put32(b, 48, 32);  // section size
+    Put32(b, 52, 1);   // one property
+    Put32(b, 56, 18);
+    Put32(b, 60, 0xFFFFFFF9);
+    b[64] = '8', b[65] = '.', b[66] = '0';
+    return b;
+}
+
 const std::string kSummary = "\x05SummaryInformation";
 const Bytes kWordMark = B({0xEC, 0xA5, 0xC1, 0x00});
 
@@ -351,6 +366,9 @@ TEST(StorageIdentification, ClassIdsAndStreamsGiveTheTablesAnswers) {
         {"Excel class, 1997", {{"Workbook", Workbook(1997)}}, excel, 1446},
         {"no class, Word stream", {{"WordDocument", B({0xEC, 0xA5, 0xC2, 0x00})}}, {}, 1082},
         {"no class, v4", {{"PowerPoint Document", B({3, 0})}}, {}, 1543},
+        // Storage deviation 1: section + value offset + 23 in 64 bits. In 32
+        // bits 48 + 0xFFFFFFF9 + 23 wraps to 64, where "8.0" stands (1126).
+        {"Word class, the version's place wraps past 4 GB onto 8.0", {{kSummary, WrappedVersionPlace()}}, word, 1146},
     };
     for (const Case &c : cases) {
         for (int version : {3, 4}) {
