@@ -129,6 +129,8 @@ std::vector<MarkupCase> MarkupCases() {
         {"budget spans tags: <title> within it", Repeat(Str(meta), 9) + Str("<title>"), kHtml, 0},
         {"budget spans tags: <title> past it", Repeat(Str(meta), 11) + Str("<title>"), 0, 0},
         {"budget spans tags: declaration past it", Repeat(Str(meta), 11) + Str("<?xml?>"), 0, 0},
+        // Markup deviation 5: "exactly X" compares lengths, so a NUL does not end the text.
+        {"a NUL inside the tag does not end its text", Str(std::string("<title\0x>", 9)), 0, 0},
     };
 }
 
@@ -353,6 +355,10 @@ std::vector<CodeCase> FramedPairRunCases() {
          0},
         {"E9 run to a near E9", kLead + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(20, 'e') + Hex({0xE9}) + Repeat(kC7, 6),
          kCodes1},
+        // Markup deviation 2: the count stops at 0xFFFF. Wrapped, this run of
+        // 65636 would leave it at 105 and the six C7 groups would decide.
+        {"E9 run longer than 64 KiB ends the scan instead of restarting it",
+         kLead + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(65628, 'e') + Hex({0xE9}) + Repeat(kC7, 6), 0},
         {"E9 run without a closing E9", kLead + Repeat(kC7, 5) + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(5000, 'e'), 0},
         {"EA runs with FF: second dialect", kLead + Repeat(Hex({0xEA, 'a', 0xFF, 0x00, 0xEA}), 3), kCodes2},
         {"EA run with 00 first: first dialect", kLead + Hex({0xEA, 0x00, 0xFF, 0xEA}) + Repeat(kF9, 6), 0},
@@ -384,6 +390,20 @@ TEST(Markup, FunctionCodeScanStopsAtItsCount) {
     // Rich in codes: decided within the first few.
     EXPECT_EQ(RunChecker(FICheckFunctionCodes, Repeat(kC7, 1 << 12), &end), kCodes1);
     EXPECT_EQ(end, 6u * kC7.size());
+}
+
+// Markup deviation 4: an end of data inside the E2 search for FF, or at x1
+// or x2, rejects at once, as inside a body: the host is asked for more once.
+// (Read as a byte, it would be searched past, or compared, and read again.)
+TEST(Markup, FunctionCodeEndOfDataInsideAnE2OpeningRejectsAtOnce) {
+    const Bytes e2 = kLead + Hex({0xE2, 1, 2, 3, 4, 5, 6});
+    for (const Bytes &b : {e2 + Str("a"), e2 + Hex({0xFF}), e2 + Hex({0xFF, 1})}) {
+        fitest::CountingObject obj(b);
+        FIReader *r = FIReaderCreate(&obj.io);
+        EXPECT_EQ(FICheckFunctionCodes(r), 0) << b.size();
+        FIReaderFree(r);
+        EXPECT_EQ(obj.reads, 2) << b.size() << " bytes: the data, then one empty read";
+    }
 }
 
 TEST(Markup, CheckersRewindAndAnswerAlikeWhenCalledTwice) {
