@@ -16,6 +16,7 @@ IOERR Read(IOObject *io, void *buffer, uint32_t size, uint32_t *count) {
     if (self->failReads) return -1;
     uint64_t avail = self->pos < self->data.size() ? self->data.size() - self->pos : 0;
     uint32_t n = avail < size ? uint32_t(avail) : size;
+    if (size < self->smallReadsGiveOne && n > 1) n = 1;  // a host may deliver less than asked
     if (n > 0) std::memcpy(buffer, self->data.data() + self->pos, n);
     self->pos += n;
     self->positions.push_back(self->pos);

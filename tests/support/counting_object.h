@@ -20,6 +20,7 @@ struct CountingObject {
     bool failReads = false;
     bool failEndSeeks = false;  // Seek from the end fails, as for a file past 32-bit positions
     bool failSetSeeks = false;  // Seek from the start fails
+    uint32_t smallReadsGiveOne = 0;  // a read asking for fewer bytes than this delivers one at most
     // Where the host stood after each Seek and each Read, in call order.
     std::vector<uint64_t> positions;
 
