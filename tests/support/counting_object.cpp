@@ -33,6 +33,7 @@ IOERR Seek(IOObject *io, uint16_t mode, int32_t offset) {
         (mode == IOSEEK_SET && self->failSetSeeks)) return -1;
     self->pos = uint64_t(base + offset);
     self->positions.push_back(self->pos);
+    self->seekTargets.push_back(self->pos);
     return 0;
 }
 

@@ -21,8 +21,9 @@ struct CountingObject {
     bool failEndSeeks = false;  // Seek from the end fails, as for a file past 32-bit positions
     bool failSetSeeks = false;  // Seek from the start fails
     uint32_t smallReadsGiveOne = 0;  // a read asking for fewer bytes than this delivers one at most
-    // Where the host stood after each Seek and each Read, in call order.
-    std::vector<uint64_t> positions;
+    // Where the host stood after each Seek and each Read, in call order,
+    // and the places it was sought to.
+    std::vector<uint64_t> positions, seekTargets;
 
     explicit CountingObject(std::vector<uint8_t> bytes, std::string fileName = "file.bin");
     CountingObject(const CountingObject &) = delete;
