@@ -167,6 +167,7 @@ TEST(CompoundFile, NamesAreFoundAsTheContainerComparesThem) {
         std::vector<std::u16string> names = {u"Book", u"WordDocument", u"\x05SummaryInformation", u"1Table",
                                              u"PowerPoint Document", u"caf\u00e9", u"Ab", u"B", u"x\u0101"};
         for (int i = 0; i < 40; ++i) names.push_back(U16(Numbered("S", i)));
+        names.push_back(u"Thirty-one characters, no more.");  // the longest name an entry holds
         for (size_t i = 0; i < names.size(); ++i) w.AddStream(names[i], Pattern(i + 1, uint8_t(i)));
         MemoryFile f(w.Build());
         ASSERT_TRUE(f.io);
@@ -186,6 +187,9 @@ TEST(CompoundFile, NamesAreFoundAsTheContainerComparesThem) {
             {"Boo", false},          {"Books", false},  {"SummaryInformation", false},
             {"", false},             {"Root Entry", false},  // the root is not its own child
             {"\x05summaryinformation", true},
+            // Storage deviation 4: a request longer than 31 characters finds
+            // nothing, not the name its first 31 characters spell.
+            {"Thirty-one characters, no more.", true}, {"Thirty-one characters, no more.!", false},
         };
         for (const Case &c : cases) EXPECT_EQ(OpenElement(f.io.get(), IOOPEN_STREAM, c.request) != nullptr, c.found) << c.request;
     }

@@ -3,6 +3,7 @@
 // on storages built in memory and through the bundled host.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -319,6 +320,48 @@ TEST(WorkbookYear, TheFirstRecordsYearDecides) {
         CheckRun run = RunChecker(&FICheckWorkbookYear, BuildStorage(c.elements));
         EXPECT_EQ(run.id, c.id) << c.what;
         EXPECT_EQ(run.tracker.opened, run.tracker.closed) << c.what;
+    }
+}
+
+// Storage deviation 2: when no reader can be created over an opened stream,
+// the stream counts as unreadable (and is still closed).
+int readersMade = 0;
+struct OnlyTheFirstReader {
+    void *(*saved)(size_t, size_t) = FIReaderAllocate;
+    OnlyTheFirstReader() {
+        readersMade = 0;
+        FIReaderAllocate = [](size_t n, size_t size) -> void * {
+            return readersMade++ == 0 ? std::calloc(n, size) : nullptr;
+        };
+    }
+    ~OnlyTheFirstReader() { FIReaderAllocate = saved; }
+};
+
+TEST(StorageCheckers, AStreamWithoutAReaderCountsAsUnreadable) {
+    struct Case {
+        uint16_t (*check)(FIReader *);
+        uint16_t id;
+    };
+    const Case cases[] = {
+        {&FICheckStorageByStreams, 0},
+        {&FICheckNativeContent, 0},
+        {&FICheckSummaryInfoVersion, 1126},
+        {&FICheckWorkbookYear, 1438},
+    };
+    const Bytes file = BuildStorage({{"WordDocument", kWordMark},
+                                     {"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9'})},
+                                     {kSummary, PropertySet({{18, "Microsoft Word 9.0"}})},
+                                     {"Workbook", Workbook(1997)}});
+    for (const Case &c : cases) {
+        EXPECT_NE(RunChecker(c.check, file).id, c.id);  // with readers, the streams decide otherwise
+        CheckRun run;
+        {
+            OnlyTheFirstReader firstOnly;
+            run = RunChecker(c.check, file);
+        }
+        EXPECT_EQ(run.id, c.id);
+        EXPECT_GT(run.tracker.opened, 0);
+        EXPECT_EQ(run.tracker.opened, run.tracker.closed);
     }
 }
 
