@@ -78,8 +78,8 @@ TEST(ExtText, JudgesOnlyTheFirst4095CharactersOfALargeFile) {
 
 // A host that cannot seek to the end (as for a file past 32-bit positions):
 // the scan takes up to 4096 bytes, and where the data ends first the scan
-// ends there without counting the end as a character (Part 4.1 gives 4022
-// for such a file, whose end-seek failure leaves the size at the position).
+// ends there without counting the end as a character (so such a file is
+// 4022, as it is when its size is known).
 TEST(ExtText, EndOfDataEndsTheScanWhenTheEndCannotBeFound) {
     const std::string text = "line one\r\nline two\r\nline three\r\n";
     CountingObject direct(std::vector<uint8_t>(text.begin(), text.end()));

@@ -161,7 +161,7 @@ TEST(Reader, FreeHandsBackTheObjectWithoutTouchingIt) {
     EXPECT_EQ(obj.HostCalls() + obj.closes, 0);
 }
 
-// Part 2.2: the reader is one zero-filled block. A block just freed after
+// The reader is one zero-filled block. A block just freed after
 // being filled is what a plain allocation would most likely hand back.
 TEST(Reader, BlockIsZeroFilled) {
     for (int round = 0; round < 4; ++round) {

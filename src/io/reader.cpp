@@ -32,7 +32,8 @@ bool ReadFromHead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint3
 
 extern "C" FIReader *FIReaderCreate(IOObject *io) {
     if (io == nullptr) return nullptr;
-    // One zero-filled block, as Part 2.2 asks.
+    // One zero-filled block: no byte of it is ever read before it is written,
+    // and a stale one could not be told from data if it were.
     auto *r = static_cast<FIReader *>(FIReaderAllocate(1, sizeof(FIReader)));
     if (r == nullptr) return nullptr;
     r->bytesLeft = 0;

@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Graphics deviation 3: after a record exactly the delivered bytes that are
 // not its line break are given back. A host that delivers one byte when two
 // are asked for (hosts may deliver less than asked) gives only the LF after
-// a record; stepping back by one for it, as the Part does for a lone LF,
+// a record; stepping back by one for it, as for a lone LF in a complete file,
 // would start the next record on the LF. Past the head that the
 // identification keeps in memory, those reads go to the host itself.
 TEST(Iges, RecordsFromAHostThatDeliversLessThanAsked) {
