@@ -106,6 +106,15 @@ constexpr RuleLine kLines[] = {
     {kRuleIccProfile, "ICC profile header", E(SEEK(36), T("acsp"), CHECK(kRuleIccProfile))},
 
     // Other data
+    // A terminfo header is six little-endian counts after the magic: names
+    // under 512 bytes, booleans under 64, numbers, strings under 768 and a
+    // string table under 32 KiB, so their high bytes are small; the names
+    // section follows at 12, printable, and never holds a brace (at 20, it
+    // parts the header from a Corel metafile's).
+    {kRuleTerminfo, "terminfo header", E(REWIND, X("1A 01"), SKIP(1), RANGE(1, 0x00, 0x01), RANGE(1, 0x00, 0x3F), X("00"), SKIP(1), X("00"), SKIP(1), RANGE(1, 0x00, 0x02), SKIP(1), RANGE(1, 0x00, 0x7F), RANGE(1, 0x21, 0x7E), SKIP(7), NOT(0x7B), ID(kTerminfoEntry))},
+    {kRuleTerminfo, "terminfo header", E(REWIND, X("1E 02"), SKIP(1), RANGE(1, 0x00, 0x01), RANGE(1, 0x00, 0x3F), X("00"), SKIP(1), X("00"), SKIP(1), RANGE(1, 0x00, 0x02), SKIP(1), RANGE(1, 0x00, 0x7F), RANGE(1, 0x21, 0x7E), SKIP(7), NOT(0x7B), ID(kTerminfoEntryExtended))},
+    {kRuleHdf5, "HDF5 superblock signature", E(REWIND, X("89"), T("HDF"), X("0D 0A 1A 0A"), ID(kHdf5File))},
+    {kRuleJavaModule, "jmod header before its ZIP", E(REWIND, T("JM"), X("01 00"), T("PK"), X("03 04"), ID(kJavaModule))},
     {kRuleGettext, "gettext catalog magic", E(REWIND, X("DE 12 04 95"), RANGE(1, 0x00, 0x01), X("00 00 00"), ID(kGettextCatalog))},
     {kRuleGettext, "gettext catalog magic", E(REWIND, X("95 04 12 DE 00 00 00"), RANGE(1, 0x00, 0x01), ID(kGettextCatalog))},
 };

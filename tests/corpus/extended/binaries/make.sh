@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 apt-get install -y -q gcc binutils python3 xz-utils zstd p7zip-full bzip2 lz4 lzip cpio sqlite3 \
     gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 fonttools woff2 webp flac default-jdk-headless clang lld llvm \
-    gettext rpm fonts-dejavu-core fonts-lato >/dev/null
+    gettext rpm fonts-dejavu-core fonts-lato ncurses-base ncurses-term python-tables-data \
+    openjdk-17-jdk-headless >/dev/null
 rm -rf files && mkdir files
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -152,6 +153,14 @@ printf 'msgid "hello"\nmsgstr "bonjour"\n' > "$work/fr.po"
 msgfmt "$work/fr.po" -o files/fr.mo;                               row fr.mo 6033 "msgfmt"
 cp "$(find /usr/share/locale -name '*.mo' -size -4k | LC_ALL=C sort | head -n 1)" files/debian-catalog.mo
 row debian-catalog.mo 6033 "a catalog under /usr/share/locale"
+
+# Data files Debian installs: terminfo entries (16- and 32-bit numbers),
+# HDF5 test data, a Java module cut to its start
+cp /lib/terminfo/l/linux files/terminfo-linux;                     row terminfo-linux 6034 "ncurses-base"
+cp /usr/share/terminfo/x/xterm-direct files/terminfo-xterm-direct; row terminfo-xterm-direct 6035 "ncurses-term"
+cp /usr/share/python-tables/tests/smpl_i64be.h5 files/;            row smpl_i64be.h5 6036 "python-tables-data"
+cp /usr/lib/jvm/java-17-openjdk-amd64/jmods/java.sql.jmod files/java.sql.jmod && cut_to files/java.sql.jmod 1024
+row java.sql.jmod 6037 "openjdk-17-jdk-headless"
 
 # An extension that merely begins like a classic one decides nothing
 printf 'Commit message notes.\nSecond line.\n' > files/notes.commit; row notes.commit 4022 "printf"
