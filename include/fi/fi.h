@@ -115,6 +115,24 @@ int32_t   FIGetRuleName(uint16_t rule, char *buffer, uint16_t size);
 
 uint16_t  FIIdHandleExplain(IOObject *io, uint16_t *id, FIExplanation *why);
 
+/*
+ * What the catalogue knows of a format ID beyond its name: which catalogue
+ * it belongs to, the family it is counted in, and the file-name extensions
+ * its writers use. The strings are static and live as long as the library.
+ * Returns 1 and fills *info for a format ID of either catalogue; returns 0
+ * and leaves *info untouched for any other number, or when info is NULL.
+ */
+#define FI_CATALOGUE_CLASSIC  0
+#define FI_CATALOGUE_EXTENDED 1
+
+typedef struct FIFormatInfo {
+    uint16_t    catalogue;                   /* FI_CATALOGUE_... */
+    const char *family;                      /* "documents", "graphics", "archives", ... */
+    const char *extensions;                  /* lower case, space-separated, no dots; "" if none */
+} FIFormatInfo;
+
+int32_t   FIGetFormatInfo(uint16_t formatId, FIFormatInfo *info);
+
 /* Name of the checker routine keyed by checkerId ("FICheckHtml"); its length, 0 if none. */
 int32_t   FIGetCheckerName(uint16_t checkerId, char *buffer, uint16_t size);
 
