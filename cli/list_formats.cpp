@@ -14,9 +14,10 @@ namespace {
 
 constexpr uint16_t kNameSize = 256;
 
-// Which catalogue an ID belongs to: the extended one has its own range.
+// Which catalogue an ID belongs to, as the library's catalogue says.
 const char *CatalogueOf(uint16_t id) {
-    return id >= FI_FIRST_EXTENDED_ID && id <= FI_LAST_EXTENDED_ID ? "extended" : "classic";
+    FIFormatInfo info{};
+    return FIGetFormatInfo(id, &info) != 0 && info.catalogue == FI_CATALOGUE_EXTENDED ? "extended" : "classic";
 }
 
 void AppendFormat(std::string &out, OutputFormat format, uint16_t id, const std::string &name, const char *media) {

@@ -140,10 +140,14 @@ constexpr ExtendedChecker kCheckers[] = {
 };
 #undef FI_EXTENDED_CHECKER
 
-constexpr const ExtendedChecker *FindChecker(uint16_t rule) {
-    for (const ExtendedChecker &c : kCheckers)
-        if (c.rule == rule) return &c;
-    return nullptr;
+constexpr size_t kCheckerCount = sizeof kCheckers / sizeof kCheckers[0];
+
+// Index of the rule's checker, kCheckerCount when it has none: an index, not
+// a pointer, so that the compile-time checks stay constant under sanitizers.
+constexpr size_t CheckerIndex(uint16_t rule) {
+    for (size_t i = 0; i < kCheckerCount; ++i)
+        if (kCheckers[i].rule == rule) return i;
+    return kCheckerCount;
 }
 
 // Rules that refine a classic answer after the walk, named here with the
@@ -175,7 +179,7 @@ constexpr bool PositionsFirst() {
 constexpr bool ChecksNameTheirRule() {
     for (const RuleLine &line : kLines) {
         uint16_t key = CheckerOf(line.program);
-        if (key != 0 && (key != line.rule || FindChecker(key) == nullptr)) return false;
+        if (key != 0 && (key != line.rule || CheckerIndex(key) == kCheckerCount)) return false;
     }
     for (const ExtendedChecker &c : kCheckers) {
         bool used = false;
@@ -254,11 +258,11 @@ const char *FICoreRuleName(uint16_t rule) {
 }
 
 uint16_t FIRunExtendedChecker(uint16_t rule, FIReader *reader) {
-    const ExtendedChecker *c = FindChecker(rule);
-    return c != nullptr ? c->check(reader) : 0;
+    size_t i = CheckerIndex(rule);
+    return i != kCheckerCount ? kCheckers[i].check(reader) : 0;
 }
 
 const char *FIExtendedCheckerName(uint16_t rule) {
-    const ExtendedChecker *c = FindChecker(rule);
-    return c != nullptr ? c->name : nullptr;
+    size_t i = CheckerIndex(rule);
+    return i != kCheckerCount ? kCheckers[i].name : nullptr;
 }
