@@ -115,8 +115,11 @@ constexpr RuleLine kLines[] = {
     {kRuleTerminfo, "terminfo header", E(REWIND, X("1E 02"), SKIP(1), RANGE(1, 0x00, 0x01), RANGE(1, 0x00, 0x3F), X("00"), SKIP(1), X("00"), SKIP(1), RANGE(1, 0x00, 0x02), SKIP(1), RANGE(1, 0x00, 0x7F), RANGE(1, 0x21, 0x7E), SKIP(7), NOT(0x7B), ID(kTerminfoEntryExtended))},
     {kRuleHdf5, "HDF5 superblock signature", E(REWIND, X("89"), T("HDF"), X("0D 0A 1A 0A"), ID(kHdf5File))},
     {kRuleJavaModule, "jmod header before its ZIP", E(REWIND, T("JM"), X("01 00"), T("PK"), X("03 04"), ID(kJavaModule))},
-    {kRuleGettext, "gettext catalog magic", E(REWIND, X("DE 12 04 95"), RANGE(1, 0x00, 0x01), X("00 00 00"), ID(kGettextCatalog))},
-    {kRuleGettext, "gettext catalog magic", E(REWIND, X("95 04 12 DE 00 00 00"), RANGE(1, 0x00, 0x01), ID(kGettextCatalog))},
+    // The magic in either byte order, then a revision of major and minor 0 or 1.
+    {kRuleGettext, "gettext catalog magic", E(REWIND, X("DE 12 04 95"), RANGE(1, 0x00, 0x01), X("00"), RANGE(1, 0x00, 0x01), X("00"), ID(kGettextCatalog))},
+    {kRuleGettext, "gettext catalog magic", E(REWIND, X("95 04 12 DE 00"), RANGE(1, 0x00, 0x01), X("00"), RANGE(1, 0x00, 0x01), ID(kGettextCatalog))},
+    // The text header of a level 5 MAT-file (and of 7.3, an HDF5 file behind it).
+    {kRuleMatlab, "MAT-file text header", E(REWIND, T("MATLAB "), RANGE(1, 0x30, 0x39), T("."), RANGE(1, 0x30, 0x39), T(" MAT-file"), ID(kMatlabData))},
 };
 
 constexpr size_t kLineCount = sizeof kLines / sizeof kLines[0];
@@ -262,7 +265,3 @@ uint16_t FIRunExtendedChecker(uint16_t rule, FIReader *reader) {
     return i != kCheckerCount ? kCheckers[i].check(reader) : 0;
 }
 
-const char *FIExtendedCheckerName(uint16_t rule) {
-    size_t i = CheckerIndex(rule);
-    return i != kCheckerCount ? kCheckers[i].name : nullptr;
-}

@@ -27,4 +27,3 @@ const char *FICoreRuleName(uint16_t rule);
 // The checker that an extended entry's CHECK names by its rule; 0 for a
 // number that has none.
 uint16_t FIRunExtendedChecker(uint16_t rule, FIReader *reader);
-const char *FIExtendedCheckerName(uint16_t rule);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 apt-get install -y -q gcc binutils python3 xz-utils zstd p7zip-full bzip2 lz4 lzip cpio sqlite3 \
     gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 fonttools woff2 webp flac default-jdk-headless clang lld llvm \
     gettext rpm fonts-dejavu-core fonts-lato ncurses-base ncurses-term python-tables-data \
-    openjdk-17-jdk-headless >/dev/null
+    openjdk-17-jdk-headless libgtk2.0-common python3-scipy >/dev/null
 rm -rf files && mkdir files
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -153,6 +153,8 @@ printf 'msgid "hello"\nmsgstr "bonjour"\n' > "$work/fr.po"
 msgfmt "$work/fr.po" -o files/fr.mo;                               row fr.mo 6033 "msgfmt"
 cp "$(find /usr/share/locale -name '*.mo' -size -4k | LC_ALL=C sort | head -n 1)" files/debian-catalog.mo
 row debian-catalog.mo 6033 "a catalog under /usr/share/locale"
+cp /usr/share/locale/es/LC_MESSAGES/gtk20.mo files/gtk20-es.mo && cut_to files/gtk20-es.mo 1024
+row gtk20-es.mo 6033 "libgtk2.0-common (catalog revision 1.1)"
 
 # Data files Debian installs: terminfo entries (16- and 32-bit numbers),
 # HDF5 test data, a Java module cut to its start
@@ -161,6 +163,7 @@ cp /usr/share/terminfo/x/xterm-direct files/terminfo-xterm-direct; row terminfo-
 cp /usr/share/python-tables/tests/smpl_i64be.h5 files/;            row smpl_i64be.h5 6036 "python-tables-data"
 cp /usr/lib/jvm/java-17-openjdk-amd64/jmods/java.sql.jmod files/java.sql.jmod && cut_to files/java.sql.jmod 1024
 row java.sql.jmod 6037 "openjdk-17-jdk-headless"
+cp /usr/lib/python3/dist-packages/scipy/io/matlab/tests/data/little_endian.mat files/; row little_endian.mat 6038 "python3-scipy test data"
 
 # An extension that merely begins like a classic one decides nothing
 printf 'Commit message notes.\nSecond line.\n' > files/notes.commit; row notes.commit 4022 "printf"
