@@ -188,6 +188,18 @@ TEST(ExtendedDriver, AnExtensionDecidesOnlyWhenItIsTheWholeExtension) {
     }
 }
 
+// DICOM's marker stands after a 128-byte preamble that may hold anything,
+// a TIFF or GIF header included: the strong signatures that test only a
+// later place never take a file that a classic signature claimed.
+TEST(ExtendedDriver, ALaterPlaceSignatureLeavesAClassicSignatureAlone) {
+    Image dual(256);
+    dual.At(0, "GIF89a").At(128, "DICM");
+    EXPECT_EQ(Identify(dual.bytes, "scan.dcm", kExtended).id, 1503);
+    Image profile(256);
+    profile.At(0, "GIF89a").At(36, "acsp");
+    EXPECT_EQ(Identify(profile.bytes, "x.icc", kExtended).id, 1503);
+}
+
 TEST(ExtendedDriver, TheFlagIsReadWithTheTextFallbackOrWithout) {
     const std::vector<uint8_t> elf = Elf(true, false, 1).bytes;
     EXPECT_EQ(Identify(elf, "a.o", FI_IDFLAG_EXTENDED | FI_IDFLAG_TEXT).id, 6003);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <set>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "formats/registry.h"
 #include "signature/bytecode.h"
 #include "signature/extended_table.h"
 #include "signature/table.h"
@@ -234,6 +236,25 @@ TEST(ExtendedTable, NoStrongSignatureAcceptsACompoundFile) {
         if (TestsByteZero(s)) {
             EXPECT_FALSE(CanMeet(compound, s));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every format of the core's block of the extended catalogue (6000..6399)
+// is answered by some line of the extended table or by one of the core's
+// checkers and refiners; no ID is listed that nothing can give.
+TEST(ExtendedTable, EveryBinaryFormatOfTheCatalogueHasARuleThatAnswersIt) {
+    std::set<uint16_t> answered;
+    for (const Constraints &c : StrongEntries())
+        if (c.answer != 0) answered.insert(c.answer);
+    // FICheckElf and FIRefinePortableExecutable answer these.
+    for (uint16_t id : {6000, 6001, 6002, 6003, 6004, 6007, 6008, 6009, 6010}) answered.insert(id);
+    for (const fiformat::Format &f : fiformat::kFormats) {
+        if (f.id < 6000 || f.id > 6399) continue;
+        EXPECT_TRUE(answered.count(f.id)) << f.id << " " << f.name << " has no rule";
     }
 }
 
