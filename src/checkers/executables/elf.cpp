@@ -17,8 +17,9 @@ constexpr uint16_t kTypeRelocatable = 1, kTypeExecutable = 2, kTypeShared = 3, k
 constexpr uint32_t kProgramDynamic = 2;
 constexpr uint64_t kTagNull = 0, kTagFlags1 = 0x6FFFFFFB;
 constexpr uint64_t kFlag1Pie = 0x08000000;
-// Bounds on what the file may make us read: program headers and dynamic
-// entries are looked at up to these counts.
+// Bounds on what the file may make us read: program headers (which must be
+// of their standard size, so that they lie side by side) and dynamic
+// entries are looked at up to these counts, a few KiB in all.
 constexpr uint16_t kMaxProgramHeaders = 64;
 constexpr uint32_t kMaxDynamicEntries = 256;
 
@@ -40,7 +41,7 @@ bool FindDynamicSegment(FIReader *reader, std::span<const uint8_t> header, const
     uint16_t phentsize = FILoad16(header, l.wide ? 54 : 42, l.big);
     uint16_t phnum = FILoad16(header, l.wide ? 56 : 44, l.big);
     const size_t entrySize = l.wide ? 56 : 32;
-    if (phentsize < entrySize || phnum > kMaxProgramHeaders || phoff > UINT32_MAX) return false;
+    if (phentsize != entrySize || phnum > kMaxProgramHeaders || phoff > UINT32_MAX) return false;
     std::array<uint8_t, 56> ph{};
     for (uint16_t i = 0; i < phnum; ++i) {
         uint64_t at = phoff + uint64_t{i} * phentsize;
