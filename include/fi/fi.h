@@ -9,6 +9,21 @@
 
 #include <stdint.h>
 
+/*
+ * FI_API marks the functions of the public interface: the only names that
+ * the shared libraries export (everything else in them is hidden). The
+ * static libraries are made from the same objects, so the mark means the
+ * same when building and when using either. A build may define FI_API
+ * itself before including this header.
+ */
+#ifndef FI_API
+#  if defined(__GNUC__) && !defined(_WIN32)
+#    define FI_API __attribute__((visibility("default")))
+#  else
+#    define FI_API
+#  endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -45,10 +60,10 @@ typedef struct IOSubObjectSpec {
 typedef struct UTOptionSet UTOptionSet;      /* opaque to the library */
 
 /* Supplied by the host. */
-IOERR        IOOpen(IOObject **out, uint32_t specType, const void *spec, uint32_t flags);
-IOERR        UTGetString(uint32_t key, char *buffer, uint32_t size, uint32_t reserved);
-UTOptionSet *UTGetGlobalOptionSet(void);
-IOERR        UTGetOption(UTOptionSet *set, uint32_t optionId, void *value, uint32_t *size);
+FI_API IOERR        IOOpen(IOObject **out, uint32_t specType, const void *spec, uint32_t flags);
+FI_API IOERR        UTGetString(uint32_t key, char *buffer, uint32_t size, uint32_t reserved);
+FI_API UTOptionSet *UTGetGlobalOptionSet(void);
+FI_API IOERR        UTGetOption(UTOptionSet *set, uint32_t optionId, void *value, uint32_t *size);
                                              /* value: a uint32_t; *size: its capacity, 4 */
 
 #define FIOPT_IDFLAGS    0x52A36u            /* a uint32_t of FI_IDFLAG_... bits */
@@ -59,16 +74,16 @@ IOERR        UTGetOption(UTOptionSet *set, uint32_t optionId, void *value, uint3
 
 typedef struct FIReader FIReader;            /* opaque */
 
-uint16_t  FIIdFile(uint32_t specType, const void *spec, uint32_t reserved, uint16_t *id);
-uint16_t  FIIdFileEx(uint32_t specType, const void *spec, uint32_t reserved, uint16_t *id,
+FI_API uint16_t  FIIdFile(uint32_t specType, const void *spec, uint32_t reserved, uint16_t *id);
+FI_API uint16_t  FIIdFileEx(uint32_t specType, const void *spec, uint32_t reserved, uint16_t *id,
                      char *nameBuffer, uint16_t nameSize);
-uint16_t  FIIdHandle(IOObject *io, uint16_t *id);
-int32_t   FIGetFirstId(uint16_t *state, uint16_t *id, char *nameBuffer, uint16_t nameSize);
-int32_t   FIGetNextId(uint16_t *state, uint16_t *id, char *nameBuffer, uint16_t nameSize);
-int32_t   FIGetIDString(uint16_t formatId, char *buffer, uint16_t size);
-FIReader *FIReaderCreate(IOObject *io);
-IOObject *FIReaderFree(FIReader *reader);
-uint16_t  FIExtTextID(FIReader *reader, uint16_t *id);
+FI_API uint16_t  FIIdHandle(IOObject *io, uint16_t *id);
+FI_API int32_t   FIGetFirstId(uint16_t *state, uint16_t *id, char *nameBuffer, uint16_t nameSize);
+FI_API int32_t   FIGetNextId(uint16_t *state, uint16_t *id, char *nameBuffer, uint16_t nameSize);
+FI_API int32_t   FIGetIDString(uint16_t formatId, char *buffer, uint16_t size);
+FI_API FIReader *FIReaderCreate(IOObject *io);
+FI_API IOObject *FIReaderFree(FIReader *reader);
+FI_API uint16_t  FIExtTextID(FIReader *reader, uint16_t *id);
 
 /*
  * Why an answer was given.
@@ -102,12 +117,12 @@ typedef struct FIExplanation {
 #define FI_CHARSET_UTF32BE 6
 
 /* Name of an extended rule ("ELF header", "ZIP package: OOXML word"); its length, 0 if none. */
-int32_t   FIGetRuleName(uint16_t rule, char *buffer, uint16_t size);
+FI_API int32_t   FIGetRuleName(uint16_t rule, char *buffer, uint16_t size);
 
-uint16_t  FIIdHandleExplain(IOObject *io, uint16_t *id, FIExplanation *why);
+FI_API uint16_t  FIIdHandleExplain(IOObject *io, uint16_t *id, FIExplanation *why);
 
 /* Name of the checker routine keyed by checkerId ("FICheckHtml"); its length, 0 if none. */
-int32_t   FIGetCheckerName(uint16_t checkerId, char *buffer, uint16_t size);
+FI_API int32_t   FIGetCheckerName(uint16_t checkerId, char *buffer, uint16_t size);
 
 #ifdef __cplusplus
 }

@@ -20,17 +20,17 @@ typedef struct IOMemorySpec {
     const char *name;        /* file name the object reports; may be NULL */
 } IOMemorySpec;
 
-UTOptionSet *UTCreateOptionSet(void);
-void         UTFreeOptionSet(UTOptionSet *set);
-IOERR        UTSetOption(UTOptionSet *set, uint32_t optionId, uint32_t value);
-void         UTSetGlobalOptionSet(UTOptionSet *set);   /* NULL: none (the default) */
+FI_API UTOptionSet *UTCreateOptionSet(void);
+FI_API void         UTFreeOptionSet(UTOptionSet *set);
+FI_API IOERR        UTSetOption(UTOptionSet *set, uint32_t optionId, uint32_t value);
+FI_API void         UTSetGlobalOptionSet(UTOptionSet *set);   /* NULL: none (the default) */
 
 /* Registered media type of a format ID; "application/octet-stream" when it has none. */
-const char  *UTGetMediaType(uint16_t formatId);
+FI_API const char  *UTGetMediaType(uint16_t formatId);
 
 /* The errno of the last failed IOOpen on this thread (0 when it did not come from
    the system); lets a tool say why a path could not be opened. */
-int          IOLastOpenError(void);
+FI_API int          IOLastOpenError(void);
 
 #ifdef __cplusplus
 }
