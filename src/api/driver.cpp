@@ -1,6 +1,7 @@
 // The identification entry points: gather the host facts, walk the
 // signature table until an entry answers, fall back to the text heuristic
 // when the host's options ask for it.
+#include <bit>
 #include <cstring>
 
 #include "fi/fi.h"
@@ -141,7 +142,7 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     *id = 0;
     for (size_t w = 0; w < kSignatureEntryWords && *id == 0; ++w) {
         for (uint64_t bits = candidates[w]; bits != 0 && *id == 0; bits &= bits - 1) {
-            size_t i = w * 64 + size_t(__builtin_ctzll(bits));
+            size_t i = w * 64 + size_t(std::countr_zero(bits));
             if (i >= FISignatureEntryCount) break;
             if (i > entryNumber) walk.PassedOverAtByteZero();
             entryNumber = uint16_t(i + 1);
