@@ -84,6 +84,9 @@ for language in C CXX; do
     name=${case%%=*} links=${case#*=}
     if [[ $name == own_host* ]]; then
       check "CMake $language, $links with a host of its own" "$dir/$name"
+    elif [[ $name == module_* ]]; then
+      check "CMake $language, a module on $links, loaded with RTLD_LOCAL" \
+        bash -c "[ \"\$('$dir/loader' '$dir/$name.so' '$sample')\" = '$expected' ]"
     else
       check "CMake $language, $links" runs_app "$dir/$name"
     fi
