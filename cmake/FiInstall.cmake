@@ -1,6 +1,9 @@
 # Install: headers, the libraries, fid and its man page, a CMake package
-# (fiConfig.cmake) and two pkg-config files (fi.pc, fi-host.pc).
-install(FILES include/fi/fi.h include/fi/fi_host.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fi)
+# (fiConfig.cmake) and two pkg-config files (fi.pc, fi-host.pc), in three
+# components as a distribution splits them: runtime (lib*.so.0), development
+# (headers, archives, lib*.so links, package files) and fid.
+install(FILES include/fi/fi.h include/fi/fi_host.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fi
+  COMPONENT development)
 
 set(FI_INSTALLED_TARGETS fi fi_host)
 foreach(variant ${FI_VARIANTS})
@@ -9,8 +12,8 @@ endforeach()
 install(TARGETS ${FI_INSTALLED_TARGETS} EXPORT fiTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
-install(TARGETS fid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/fid.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS fid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT fid)
+install(FILES docs/fid.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT fid)
 
 include(CMakePackageConfigHelpers)
 set(FI_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/fi)

@@ -52,6 +52,15 @@ for lib in fi fi_host; do
   if [ $static = ON ]; then check "lib$lib.a installed" test -f "$libdir/lib$lib.a"; fi
 done
 
+# --- The runtime component, a distribution's library package: the versioned
+# shared libraries and nothing else.
+if [ $shared = ON ]; then
+  cmake --install "$build" --prefix "$work/runtime" --component runtime >/dev/null
+  check "the runtime component holds lib*.so.$major* alone, four of them" \
+    bash -c "cd '$work/runtime' && [ \$(find . -type f -o -type l | wc -l) = 4 ] &&
+             ! find . -type f -o -type l | grep -v -E '/lib(fi|fi_host)\.so\.$major(\.|\$)'"
+fi
+
 # --- Exported symbols: exactly the functions the installed headers mark FI_API.
 if [ $shared = ON ]; then
   grep -h '^FI_API' "$prefix"/include/fi/*.h | sed 's/(.*//; s/.*[ *]//' | sort >"$work/declared"
