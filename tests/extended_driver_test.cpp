@@ -122,6 +122,9 @@ const std::vector<Case> &Cases() {
         {"Debian package", Text("!<arch>\ndebian-binary   1342177280  0     0     100644  4         `\n2.0\n"), "x.deb", 6015, 8},
         {"ar archive", Text("!<arch>\nlibfoo.o/       0           0     0     644     8         `\n"), "libfoo.a", 6014, 7},
         {"gzip that a classic heuristic would not reach first", Text("\x1F\x8B\x08\x00rest"), "x.gz", 1815, 27},
+        // No Debian program writes Parquet; its magic stands at both ends.
+        {"Parquet file", Text("PAR1\x15\x04 column chunks and footer PAR1"), "t.parquet", 6025, 18},
+        {"PAR1 without the closing magic is not Parquet", Text("PAR1 and nothing at the end"), "t.parquet", 1999, 0},
         {"TGA by its whole extension", Text("\x01\x02\x03\x04 any bytes"), "x.tga", 1512, 0},
     };
     return cases;
