@@ -203,6 +203,26 @@ TEST(ExtendedDriver, ALaterPlaceSignatureLeavesAClassicSignatureAlone) {
     EXPECT_EQ(Identify(profile.bytes, "x.icc", kExtended).id, 1503);
 }
 
+// Short magic numbers are held to more of their header, so that text or
+// data which merely begins the same way keeps its classic answer.
+TEST(ExtendedDriver, LookAlikesOfShortMagicAreNotTaken) {
+    struct Row {
+        const char *what;
+        std::string bytes;
+        uint16_t notThis;
+    } rows[] = {
+        {"a line opening with cpio's magic", "070701 is the number to call\n", 6023},
+        {"odc magic, then words", "070707 and then some text here\n", 6023},
+        {"terminfo magic, then a brace where names go", std::string("\x1A\x01\x10\x00\x02\x00\x03\x00\x04\x00\x05\x00xterm|xte{m", 23), 6034},
+        {"Mach-O universal magic with a class-file count", std::string("\xCA\xFE\xBA\xBE\x00\x00\x00\x14", 8), 6006},
+        {"Python magic without CR LF", std::string("\xCB\x0D\x0D\x20\x00\x00\x00\x00", 8), 6013},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_NE(Identify(Text(r.bytes), "file", kExtended).id, r.notThis);
+    }
+}
+
 TEST(ExtendedDriver, TheFlagIsReadWithTheTextFallbackOrWithout) {
     const std::vector<uint8_t> elf = Elf(true, false, 1).bytes;
     EXPECT_EQ(Identify(elf, "a.o", FI_IDFLAG_EXTENDED | FI_IDFLAG_TEXT).id, 6003);

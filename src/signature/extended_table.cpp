@@ -75,8 +75,10 @@ constexpr RuleLine kLines[] = {
     {kRuleBzip2, "bzip2 stream header", E(REWIND, T("BZh"), RANGE(1, 0x31, 0x39), EITHER(0x31, 0x17), EITHER(0x41, 0x72), EITHER(0x59, 0x45), EITHER(0x26, 0x38), ID(kBzip2Compressed))},
     {kRuleLz4, "LZ4 frame", E(REWIND, X("04 22 4D 18"), ID(kLz4Compressed))},
     {kRuleLzip, "lzip header", E(REWIND, T("LZIP"), X("01"), ID(kLzipCompressed))},
-    {kRuleCpio, "cpio ASCII header", E(REWIND, T("07070"), EITHER(0x31, 0x32), ID(kCpioArchive))},
-    {kRuleCpio, "cpio ASCII header", E(REWIND, T("070707"), ID(kCpioArchive))},
+    // The magic, then the header's first fields in digits: hexadecimal in
+    // the new formats, octal in the old portable one.
+    {kRuleCpio, "cpio ASCII header", E(REWIND, T("07070"), EITHER(0x31, 0x32), RANGE(8, 0x30, 0x66), ID(kCpioArchive))},
+    {kRuleCpio, "cpio ASCII header", E(REWIND, T("070707"), RANGE(12, 0x30, 0x37), ID(kCpioArchive))},
     {kRuleGzip, "gzip member header (deflate)", E(REWIND, X("1F 8B 08"), ID(kClassicGzip))},
 
     // Databases
