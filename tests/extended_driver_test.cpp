@@ -213,7 +213,7 @@ TEST(ExtendedDriver, LookAlikesOfShortMagicAreNotTaken) {
     } rows[] = {
         {"a line opening with cpio's magic", "070701 is the number to call\n", 6023},
         {"odc magic, then words", "070707 and then some text here\n", 6023},
-        {"terminfo magic, then a brace where names go", std::string("\x1A\x01\x10\x00\x02\x00\x03\x00\x04\x00\x05\x00xterm|xte{m", 23), 6034},
+        {"terminfo magic, then a brace where names go", std::string("\x1A\x01\x10\x00\x02\x00\x03\x00\x04\x00\x05\x00xterm|xt{rm", 23), 6034},
         {"Mach-O universal magic with a class-file count", std::string("\xCA\xFE\xBA\xBE\x00\x00\x00\x14", 8), 6006},
         {"Python magic without CR LF", std::string("\xCB\x0D\x0D\x20\x00\x00\x00\x00", 8), 6013},
     };
