@@ -1,5 +1,6 @@
 // FIIdHandle over memory objects of each family: time, host reads, bytes
-// read and heap allocations per identification.
+// read and heap allocations per identification, in the classic catalogue
+// (second argument 0) and the extended one (1).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -41,15 +42,17 @@ const std::vector<Sample> &Samples() {
         {"markup", "a.html", Text(Repeat("<html><body><p>hello</p></body></html>\n", 50))},
         {"text", "a.txt", Text(Repeat("Plain words in plain lines, nothing else.\n", 100))},
         {"unknown", "a.bin", Padded({0x01, 0x02, 0x03}, 65536, 0x01)},
+        {"executable", "a.so", Padded({0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0}, 4096, 0)},
     };
     return samples;
 }
 
 void BM_Identify(benchmark::State &state) {
     const Sample &s = Samples()[size_t(state.range(0))];
-    state.SetLabel(std::string(s.family) + " " + s.name);
+    const bool extended = state.range(1) != 0;
+    state.SetLabel(std::string(s.family) + " " + s.name + (extended ? " extended" : " classic"));
     UTOptionSet *options = UTCreateOptionSet();
-    UTSetOption(options, FIOPT_IDFLAGS, 1);
+    UTSetOption(options, FIOPT_IDFLAGS, FI_IDFLAG_TEXT | (extended ? FI_IDFLAG_EXTENDED : 0u));
     UTSetGlobalOptionSet(options);
     fitest::CountingObject obj(s.bytes, s.name);
     uint64_t reads = 0, bytes = 0, allocs = 0;
@@ -70,6 +73,6 @@ void BM_Identify(benchmark::State &state) {
     UTSetGlobalOptionSet(nullptr);
     UTFreeOptionSet(options);
 }
-BENCHMARK(BM_Identify)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Identify)->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
