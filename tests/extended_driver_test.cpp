@@ -121,6 +121,8 @@ const std::vector<Case> &Cases() {
         {"Java class file", Image(64).At(0, "\xCA\xFE\xBA\xBE").Be16(6, 61).bytes, "A.class", 6011, 4},
         {"Debian package", Text("!<arch>\ndebian-binary   1342177280  0     0     100644  4         `\n2.0\n"), "x.deb", 6015, 8},
         {"ar archive", Text("!<arch>\nlibfoo.o/       0           0     0     644     8         `\n"), "libfoo.a", 6014, 7},
+        {"thin ar archive", Text("!<thin>\n//                                              8         `\n"), "libfoo.a", 6014, 7},
+        {"Mach-O universal binary, 64-bit offsets", Image(64).At(0, "\xCA\xFE\xBA\xBF").Be16(6, 2).bytes, "tool", 6006, 3},
         {"gzip that a classic heuristic would not reach first", Text("\x1F\x8B\x08\x00rest"), "x.gz", 1815, 27},
         // No Debian program writes Parquet; its magic stands at both ends.
         {"Parquet file", Text("PAR1\x15\x04 column chunks and footer PAR1"), "t.parquet", 6025, 18},

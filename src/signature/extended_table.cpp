@@ -56,6 +56,7 @@ constexpr RuleLine kLines[] = {
     // CA FE BA BE starts both: a universal binary counts its architectures
     // (a handful), a class file gives its version (major 45 and up).
     {kRuleMachOFat, "Mach-O universal header", E(REWIND, X("CA FE BA BE 00 00 00"), RANGE(1, 0x01, 0x13), ID(kMachOUniversalBinary))},
+    {kRuleMachOFat, "Mach-O universal header", E(REWIND, X("CA FE BA BF 00 00 00"), RANGE(1, 0x01, 0x13), ID(kMachOUniversalBinary))},
     {kRuleJavaClass, "Java class file header", E(REWIND, X("CA FE BA BE"), SKIP(2), X("00"), RANGE(1, 0x2D, 0x7F), ID(kJavaClass))},
     {kRuleWebAssembly, "WebAssembly module header", E(REWIND, X("00"), T("asm"), X("01 00 00 00"), ID(kWebAssemblyModule))},
     // Python 3.7 and later: a magic word of 0D42 and up (little-endian, so
@@ -67,6 +68,7 @@ constexpr RuleLine kLines[] = {
     // Archives, packages and compressed data
     {kRuleDebianPackage, "Debian package: ar archive opening with debian-binary", E(REWIND, T("!<arch>"), X("0A"), T("debian-binary"), ID(kDebianPackage))},
     {kRuleAr, "ar archive header", E(REWIND, T("!<arch>"), X("0A"), ID(kArArchive))},
+    {kRuleAr, "ar archive header", E(REWIND, T("!<thin>"), X("0A"), ID(kArArchive))},
     {kRuleRpm, "RPM lead", E(REWIND, X("ED AB EE DB"), RANGE(1, 0x03, 0x04), ID(kRpmPackage))},
     {kRuleXz, "xz stream header", E(REWIND, X("FD"), T("7zXZ"), X("00"), ID(kXzCompressed))},
     {kRuleZstd, "Zstandard frame", E(REWIND, X("28 B5 2F FD"), ID(kZstdCompressed))},

@@ -32,6 +32,7 @@ gcc -Os -s -no-pie "$work/hello.c" -o files/hello-nopie;           row hello-nop
 cut_to files/hello-nopie 4096
 gcc -Os -s -shared -fPIC "$work/lib.c" -o files/libtwice.so;       row libtwice.so 6002 "gcc -shared -s"
 ar rcs files/libtwice.a files/lib.o;                               row libtwice.a 6014 "ar rcs"
+(cd files && ar rcT libtwice-thin.a lib.o);                        row libtwice-thin.a 6014 "ar rcT (thin archive)"
 # misnamed: a shared object and an archive without their extensions
 cp files/libtwice.so files/libtwice-no-extension;                  row libtwice-no-extension 6002 "gcc -shared -s, renamed"
 
