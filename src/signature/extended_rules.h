@@ -49,6 +49,7 @@ enum Rule : uint16_t {
     kRuleHdf5 = 36,
     kRuleJavaModule = 37,
     kRuleMatlab = 38,
+    kRuleOpenPgpKey = 39,
     kLastStrongRule = 499,
 
     // Refinements of a classic answer, after the classic walk

@@ -122,6 +122,13 @@ constexpr RuleLine kLines[] = {
     // The magic in either byte order, then a revision of major and minor 0 or 1.
     {kRuleGettext, "gettext catalog magic", E(REWIND, X("DE 12 04 95"), RANGE(1, 0x00, 0x01), X("00"), RANGE(1, 0x00, 0x01), X("00"), ID(kGettextCatalog))},
     {kRuleGettext, "gettext catalog magic", E(REWIND, X("95 04 12 DE 00"), RANGE(1, 0x00, 0x01), X("00"), RANGE(1, 0x00, 0x01), ID(kGettextCatalog))},
+    // A keyring's first packet: an old-format public-key packet (tag 6, with
+    // a one- or two-byte length), version 4, a creation time and an
+    // algorithm number (RSA 1, or DSA 17 to EdDSA 22).
+    {kRuleOpenPgpKey, "OpenPGP public-key packet", E(REWIND, X("99"), RANGE(1, 0x00, 0x06), SKIP(1), X("04"), SKIP(4), EITHER(0x01, 0x11), ID(kOpenPgpPublicKeyBinary))},
+    {kRuleOpenPgpKey, "OpenPGP public-key packet", E(REWIND, X("99"), RANGE(1, 0x00, 0x06), SKIP(1), X("04"), SKIP(4), RANGE(1, 0x12, 0x16), ID(kOpenPgpPublicKeyBinary))},
+    {kRuleOpenPgpKey, "OpenPGP public-key packet", E(REWIND, X("98"), RANGE(1, 0x20, 0xFF), X("04"), SKIP(4), EITHER(0x01, 0x11), ID(kOpenPgpPublicKeyBinary))},
+    {kRuleOpenPgpKey, "OpenPGP public-key packet", E(REWIND, X("98"), RANGE(1, 0x20, 0xFF), X("04"), SKIP(4), RANGE(1, 0x12, 0x16), ID(kOpenPgpPublicKeyBinary))},
     // The text header of a level 5 MAT-file (and of 7.3, an HDF5 file behind it).
     {kRuleMatlab, "MAT-file text header", E(REWIND, T("MATLAB "), RANGE(1, 0x30, 0x39), T("."), RANGE(1, 0x30, 0x39), T(" MAT-file"), ID(kMatlabData))},
 };

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 apt-get install -y -q gcc binutils python3 xz-utils zstd p7zip-full bzip2 lz4 lzip cpio sqlite3 \
     gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 fonttools woff2 webp flac default-jdk-headless clang lld llvm \
     gettext rpm fonts-dejavu-core fonts-lato ncurses-base ncurses-term python-tables-data \
-    openjdk-17-jdk-headless libgtk2.0-common python3-scipy >/dev/null
+    openjdk-17-jdk-headless libgtk2.0-common python3-scipy debian-archive-keyring gnupg >/dev/null
 rm -rf files && mkdir files
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -161,6 +161,15 @@ row gtk20-es.mo 6033 "libgtk2.0-common (catalog revision 1.1)"
 # HDF5 test data, a Java module cut to its start
 cp /lib/terminfo/l/linux files/terminfo-linux;                     row terminfo-linux 6034 "ncurses-base"
 cp /usr/share/terminfo/x/xterm-direct files/terminfo-xterm-direct; row terminfo-xterm-direct 6035 "ncurses-term"
+# OpenPGP keyrings: RSA (two-byte packet length), EdDSA (one-byte), and
+# one that gpg writes here
+for k in debian-archive-bookworm-automatic debian-archive-bookworm-stable; do
+    head -c 1024 "/usr/share/keyrings/$k.gpg" > "files/$k.gpg";      row "$k.gpg" 6039 "debian-archive-keyring"
+done
+export GNUPGHOME="$work/gnupg" && mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-gen-key 'fid sample <fid@example.org>' ed25519 sign never 2>/dev/null
+gpg --batch --quiet --export > "$work/key.gpg" && head -c 1024 "$work/key.gpg" > files/gpg-export.gpg
+row gpg-export.gpg 6039 "gpg --export (ed25519)"
 cp /usr/share/python-tables/tests/smpl_i64be.h5 files/;            row smpl_i64be.h5 6036 "python-tables-data"
 cp /usr/lib/jvm/java-17-openjdk-amd64/jmods/java.sql.jmod files/java.sql.jmod && cut_to files/java.sql.jmod 1024
 row java.sql.jmod 6037 "openjdk-17-jdk-headless"
