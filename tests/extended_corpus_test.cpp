@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "support/corpus.h"
 #include "support/identify.h"
 #include "support/refinements.h"
+#include "signature/extended_table.h"
 
 namespace {
 
@@ -63,6 +65,25 @@ TEST(ExtendedCorpus, EveryFileGetsItsExpectedIdByAnAllowedRefinement) {
     }
     std::cout << rows.size() << " extended corpus files, " << mismatches << " mismatches, " << refined
               << " differ from their classic answer\n";
+}
+
+// Every rule of the extended table decides for some real file of the
+// corpus (classic or extended), but for those named here with the reason.
+TEST(ExtendedCorpus, EveryStrongSignatureDecidesForARealFile) {
+    const std::set<uint16_t> notOnRealFiles = {
+        18,                      // Parquet: no Debian program writes it; extended_driver_test has a case
+        29, 30, 31, 32, 33, 34,  // media containers: their files come with their checkers
+    };
+    std::vector<fitest::CorpusFile> rows = fitest::CorpusFiles();
+    for (const fitest::CorpusFile &f : fitest::ExtendedCorpusFiles()) rows.push_back(f);
+    std::set<uint16_t> seen;
+    for (const fitest::CorpusFile &f : rows) seen.insert(IdentifyFile(fitest::CorpusDir() + "/" + f.path, kExtendedFlags).why.rule);
+    for (size_t i = 0; i < FIExtendedEntryCount; ++i) {
+        uint16_t rule = FIExtendedEntryRules[i];
+        if (notOnRealFiles.count(rule) == 0) EXPECT_TRUE(seen.count(rule)) << "rule " << rule << " decides for no corpus file";
+    }
+    EXPECT_TRUE(seen.count(500)) << "PE behind MZ";
+    EXPECT_TRUE(seen.count(590)) << "exact extensions";
 }
 
 }  // namespace
