@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "explanation.h"
 #include "fi/fi.h"
 
 namespace fid {
@@ -22,6 +23,12 @@ const char *FamilyLabel(uint16_t id) {
 }
 
 bool MoreFirst(uint64_t a, uint64_t b) { return a > b; }
+
+std::string LowerCase(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
 
 // What decided, in the report's words.
 const char *BasisLabel(Basis basis) {
@@ -66,17 +73,6 @@ std::vector<const ListedRow *> BoundedGroups::Sorted() const {
     return sorted;
 }
 
-std::string ExtensionOf(const std::string &path) {
-    size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == base.size()) return "";
-    std::string extension = base.substr(dot + 1);
-    for (char &c : extension)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return extension;
-}
-
 void Collection::Count(std::map<std::string, GroupRow> &groups, const std::string &label, uint64_t bytes) {
     GroupRow &row = groups[label];
     row.label = label;
@@ -111,7 +107,7 @@ void Collection::Add(const Outcome &outcome) {
     Count(bases_, BasisLabel(outcome.basis), outcome.size);
 
     if (outcome.id == FI_UNIDENTIFIED) {
-        std::string extension = ExtensionOf(outcome.path);
+        std::string extension = LowerCase(ExtensionOf(outcome.path));
         unidentified_.Add(extension, extension.empty() ? kNoExtension : "." + extension, outcome.path);
     }
     if (outcome.warning == kWarningExtensionMismatch)

@@ -99,7 +99,4 @@ private:
     BoundedGroups errors_;
 };
 
-// The file-name extension of a path, lower case, without the dot; "" if none.
-std::string ExtensionOf(const std::string &path);
-
 }  // namespace fid

@@ -216,6 +216,9 @@ std::string RenderReport(const Collection &c, const ReportFacts &facts) {
     Figure(out, "bytes-chart", "Formats by bytes (top " + std::to_string(kChartBars) + ")",
            FormatBars(c.FormatsByBytes(), true));
     Groups(out, "catalogues", "By catalogue", "Catalogue", c.Catalogues(), t.files, t.bytes);
+    out += "<p class=\"note\">The classic catalogue holds the formats of older programs; files named by it "
+           "are the ones most at risk of having no program left to read them. The extended catalogue holds "
+           "current formats.</p>\n";
     Groups(out, "families", "By family", "Family", c.Families(), t.files, t.bytes);
     Groups(out, "bases", "How files were identified", "Decided by", c.Bases(), t.files, t.bytes);
     EveryFormat(out, c);

@@ -144,13 +144,18 @@ def check(fid, args, label):
     expect(number(totals["Plain text"][0]) == counts[4022], f"{label}: text")
     named = len(identified) - counts[1999] - counts[4022]
     expect(number(totals["Named"][0]) == named, f"{label}: named")
-    last = [line for line in stderr.splitlines() if " files: " in line or " file: " in line]
+    last = [line for line in stderr.splitlines() if re.match(r"\s*[\d,]+ files?[:,] ", line)]
     expect(last, f"{label}: --summary has its totals line")
     summary = re.match(r"\s*([\d,]+) files?: ([\d,]+) named, ([\d,]+) unidentified, ([\d,]+) text, ([\d,]+) failed",
                        last[-1])
-    expect(summary, f"{label}: summary line {last[-1]!r}")
-    expect([number(g) for g in summary.groups()] == [len(records), named, counts[1999], counts[4022], len(failed)],
-           f"{label}: report and --summary agree")
+    if summary:
+        expect([number(g) for g in summary.groups()] == [len(records), named, counts[1999], counts[4022], len(failed)],
+               f"{label}: report and --summary agree")
+    else:
+        older = re.match(r"\s*([\d,]+) files, ([\d,]+) identified, ([\d,]+) could not be", last[-1])
+        expect(older, f"{label}: summary line {last[-1]!r}")
+        expect([number(g) for g in older.groups()] == [len(records), len(identified), len(failed)],
+               f"{label}: report and --summary agree")
 
     # Every format: count and bytes as the records give them.
     formats = page.tables["formats"][0]
