@@ -53,6 +53,15 @@ bool SameIgnoringCase(std::string_view a, std::string_view lowerB) {
     return true;
 }
 
+// An html root in the XHTML namespace is XHTML unless the page declares
+// itself HTML5 (<!DOCTYPE html> without identifiers, no XML declaration):
+// such polyglot pages are written to be served, and read, as HTML.
+bool IsXhtml(const MarkupStart &start) {
+    bool html5Doctype = SameIgnoringCase(start.doctype, "html") &&
+                        start.doctypeRest.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    return start.declaration || !html5Doctype;
+}
+
 bool IsKmlNamespace(std::string_view ns) { return ns.empty() || ns.find(kKmlNamespaceWord) != std::string_view::npos; }
 
 // The vocabularies named by their root: 0 when the root is none of them.
@@ -63,7 +72,7 @@ FIRefinement ClassifyVocabulary(const MarkupStart &start) {
     if (local == "rss" || (local == "RDF" && start.defaultNamespace == kRss10Namespace))
         return {fiformat::kRssFeed, kRuleRssRoot, 0};
     if (local == "feed" && ns == kAtomNamespace) return {fiformat::kAtomFeed, kRuleAtomRoot, 0};
-    if (local == "html" && ns == kXhtmlNamespace) return {fiformat::kXhtmlDocument, kRuleXhtmlRoot, 0};
+    if (local == "html" && ns == kXhtmlNamespace && IsXhtml(start)) return {fiformat::kXhtmlDocument, kRuleXhtmlRoot, 0};
     if (local == "kml" && IsKmlNamespace(ns)) return {fiformat::kKmlDocument, kRuleKmlRoot, 0};
     return {};
 }
@@ -86,11 +95,17 @@ FIRefinement ClassifyMarkup(const MarkupStart &start, uint16_t classicId) {
     // A declaration makes XML whatever the root; so does a classic XML
     // answer, which saw an <?xml... tag.
     if (start.declaration || classicId == kClassicXml) return {kClassicXml, kRuleXmlRoot, 0};
-    if (SameIgnoringCase(start.doctype, "html") || IsHtmlElementName(start.root))
+    // HTML by its doctype or root; a page the classic checker already took
+    // for HTML may open with any HTML element (a fragment). Text that merely
+    // begins with a tag (Markdown often does) is left as text.
+    bool classicHtml = classicId == kClassicHtml;
+    if (SameIgnoringCase(start.doctype, "html") || SameIgnoringCase(LocalName(start.root), "html") ||
+        (classicHtml && IsHtmlElementName(start.root)))
         return {kClassicHtml, kRuleHtmlKept, 0};
     // No declaration and no HTML: XML when something besides a bare tag
-    // says markup (a namespace, a prolog, or the classic markup answer).
-    if (start.declaresNamespace || start.prolog || !start.doctype.empty() || classicId == kClassicHtml)
+    // says markup (a namespace, a comment or instruction before the root,
+    // an XML doctype, or the classic markup answer).
+    if (start.declaresNamespace || start.prolog || start.xmlDoctype || classicHtml)
         return {kClassicXml, kRuleXmlRoot, 0};
     return {};
 }

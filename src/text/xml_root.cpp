@@ -62,6 +62,7 @@ bool SkipDoctype(Cursor &c, MarkupStart &start) {
     c.at += std::string_view("<!doctype").size();
     c.SkipSpace();
     start.doctype = c.Name();
+    size_t rest = c.at;
     uint8_t quote = 0;
     size_t depth = 0;
     for (; !c.AtEnd(); ++c.at) {
@@ -75,6 +76,7 @@ bool SkipDoctype(Cursor &c, MarkupStart &start) {
         } else if (b == ']' && depth > 0) {
             --depth;
         } else if (b == '>' && depth == 0) {
+            start.doctypeRest = c.Text(rest, c.at);
             ++c.at;
             return true;
         }
@@ -148,9 +150,12 @@ MarkupStart ReadMarkupStart(std::span<const uint8_t> body) {
         if (c.AtEnd() || c.Peek() != '<') return start;
         if (c.LooksAt("<!--")) {
             if (!c.SkipPast("-->")) return start;
+            start.prolog = true;
         } else if (c.LooksAt("<?")) {
             if (!c.SkipPast("?>")) return start;
+            start.prolog = true;
         } else if (c.LooksAtIgnoringCase("<!doctype")) {
+            start.xmlDoctype = c.LooksAt("<!DOCTYPE");
             if (!SkipDoctype(c, start)) return start;
         } else if (IsNameStart(c.Peek(1))) {
             ++c.at;
@@ -159,7 +164,6 @@ MarkupStart ReadMarkupStart(std::span<const uint8_t> body) {
         } else {
             return start;
         }
-        start.prolog = true;
     }
 }
 

@@ -16,8 +16,10 @@ namespace fitext {
 
 struct MarkupStart {
     bool declaration = false;       // the file begins with <?xml ...?>
-    bool prolog = false;            // a comment, processing instruction or doctype came before the root
+    bool prolog = false;            // a comment or processing instruction came before the root
+    bool xmlDoctype = false;        // a doctype spelt as XML spells it: <!DOCTYPE (SGML and HTML allow any case)
     std::string_view doctype;       // the name of <!DOCTYPE name ...>; empty when none
+    std::string_view doctypeRest;   // what follows that name up to the closing '>': identifiers, subset
     std::string_view root;          // the root element's qualified name; empty when not reached
     std::string_view rootNamespace; // the namespace bound to the root's prefix (the default one when it has none)
     std::string_view defaultNamespace;

@@ -64,6 +64,13 @@ TEST(MarkupStart, ReadsDeclarationPrologAndRoot) {
     }
 }
 
+TEST(MarkupStart, DoctypeIdentifiersAreKept) {
+    std::string text = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x.dtd\">\n<html>";
+    fitext::MarkupStart s = ReadMarkupStart(Span(text));
+    EXPECT_EQ(std::string(s.doctypeRest), " PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x.dtd\"");
+    EXPECT_EQ(std::string(ReadMarkupStart(Span("<!doctype html><html>")).doctypeRest), "");
+}
+
 TEST(MarkupStart, LocalName) {
     EXPECT_EQ(fitext::LocalName("svg:svg"), "svg");
     EXPECT_EQ(fitext::LocalName("rdf:RDF"), "RDF");
@@ -101,7 +108,13 @@ const std::vector<KindCase> kKindCases = {
     {"XHTML", "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
               "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">",
      kHtml, fiformat::kXhtmlDocument, fitext::kRuleXhtmlRoot},
-    {"XHTML namespace without declaration", "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">", kHtml,
+    {"XHTML namespace, no doctype or declaration", "<html xmlns=\"http://www.w3.org/1999/xhtml\">", kHtml,
+     fiformat::kXhtmlDocument, fitext::kRuleXhtmlRoot},
+    {"polyglot HTML5 (HTML5 doctype, XHTML namespace) stays HTML",
+     "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">", kHtml, kHtml,
+     fitext::kRuleHtmlKept},
+    {"the same behind an XML declaration is XHTML",
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">", kHtml,
      fiformat::kXhtmlDocument, fitext::kRuleXhtmlRoot},
     {"KML 2.2", "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">", kXml,
      fiformat::kKmlDocument, fitext::kRuleKmlRoot},
@@ -123,6 +136,10 @@ const std::vector<KindCase> kKindCases = {
      kText, kXml, fitext::kRuleXmlRoot},
     {"namespaced root without declaration", "<page xmlns=\"http://projectmallard.org/1.0/\">", kText, kXml,
      fitext::kRuleXmlRoot},
+    {"Markdown opening with an HTML element stays text", "<a name=\"top\" />\n\n# Title\n", kText, 0, 0},
+    {"<html> in text is HTML", "<html>\n<p>hello", kText, kHtml, fitext::kRuleHtmlKept},
+    {"SGML doctype in lower case says nothing", "<!doctype refentry PUBLIC \"-//OASIS//DTD DocBook V4.1//EN\">\n<refentry>",
+     kText, 0, 0},
     {"a bare tag in text says nothing", "<name> is replaced by the user's name\n", kText, 0, 0},
     {"text that merely starts with '<'", "<- back\n", kText, 0, 0},
 };
