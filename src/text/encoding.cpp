@@ -54,19 +54,27 @@ constexpr Utf8Lead LeadOf(uint8_t b) {
 
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
-// Index of the first byte from i that is not printable ASCII (20..7E); n when none is.
-size_t SkipPrintableAscii(const uint8_t *p, size_t i, size_t n) {
+bool IsPlainAscii(uint8_t b) {
+    return (b >= kFirstPrintable && b < kDelete) || b == kTab || b == kLineFeed || b == kCarriageReturn;
+}
+
+// Index of the first byte from i that is neither printable ASCII (20..7E)
+// nor a tab or line ending; n when none is. Ordinary text is all such
+// bytes, and passes sixteen at a time.
+size_t SkipPlainAscii(const uint8_t *p, size_t i, size_t n) {
     using namespace fiscan;
     const Lanes belowPrintable = Splat(uint8_t(kFirstPrintable));
     const Lanes lastPrintable = Splat(uint8_t(kDelete - 1));
     for (; i + kLanes <= n; i += kLanes) {
         Lanes block;
         std::memcpy(&block, p + i, kLanes);
-        Lanes odd = (Lanes)(block < belowPrintable) | (Lanes)(block > lastPrintable);
+        Lanes layout = (Lanes)(block == uint8_t(kTab)) | (Lanes)(block == uint8_t(kLineFeed)) |
+                       (Lanes)(block == uint8_t(kCarriageReturn));
+        Lanes odd = ((Lanes)(block < belowPrintable) & ~layout) | (Lanes)(block > lastPrintable);
         size_t lane = FirstLane(odd);
         if (lane != kLanes) return i + lane;
     }
-    while (i < n && p[i] >= kFirstPrintable && p[i] < kDelete) ++i;
+    while (i < n && IsPlainAscii(p[i])) ++i;
     return i;
 }
 
@@ -147,7 +155,7 @@ Utf8Kind ScanUtf8(std::span<const uint8_t> bytes, bool cut) {
     bool ascii = true;
     size_t i = 0;
     for (;;) {
-        size_t next = SkipPrintableAscii(p, i, n);
+        size_t next = SkipPlainAscii(p, i, n);
         census.characters += uint32_t(next - i);
         i = next;
         if (i >= n) break;
