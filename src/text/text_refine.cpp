@@ -25,7 +25,8 @@ using namespace fitext;
 constexpr uint32_t kTextHeadSize = 4096;
 // One byte more is asked for, to know whether the file ends with the head.
 constexpr uint32_t kHeadRequest = kTextHeadSize + 1;
-// UTF-16 and UTF-32 heads, read as one byte a character.
+// UTF-16 and UTF-32 heads, read as one byte a character; with two bytes at
+// least to a character, the whole head fits.
 constexpr size_t kProjectionSize = kTextHeadSize / 2;
 
 bool IsClassicOfficeHtml(uint16_t id) {
@@ -88,8 +89,6 @@ FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, u
     uint8_t projection[kProjectionSize];
     if (IsWide(encoding.charset)) {
         size_t n = ProjectWideText(body, encoding.charset, projection);
-        // The projection may stop short of the head: the rest is unread, as at a cut.
-        cut = cut || n == kProjectionSize;
         body = std::span<const uint8_t>(projection, n);
     }
     // Office pages keep their answer: only the charset is added.

@@ -119,6 +119,10 @@ TEST(TextRefine, HeadEndAndFileEnd) {
     Bytes binaryPastHead = Bytes(4096, 'a') + Bytes(100, 0);
     EXPECT_EQ(RefineTextBytes(binaryPastHead, kText, true).id, kText);
 
+    // A UTF-16 root near the end of the head is still seen.
+    Bytes wide = Utf16LE("<!--" + std::string(2000, 'x') + "-->" + "<svg>" + std::string(1000, ' '));
+    EXPECT_EQ(RefineTextBytes(wide, kUnidentified, true).id, fiformat::kSvgImage);
+
     std::string json = "[";
     while (json.size() < 10000) json += "{\"key\": [1, 2.5, \"x\"]},";
     EXPECT_EQ(RefineTextBytes(B(json), kText, true).id, fiformat::kJsonData);
