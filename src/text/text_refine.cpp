@@ -1,13 +1,14 @@
 // The extended text rules over the head of the file: its encoding first
-// (nothing is refined unless the head is text), then what the text is, by
-// its first characters: a #! line, an armour line, markup, JSON; else plain
-// text with its charset.
+// (nothing is refined unless the head is text, but for markup in a legacy
+// encoding), then what the text is, by its first characters: a #! line, an
+// armour line, markup, JSON; else plain text with its charset.
 #include "text/text_refine.h"
 
 #include <cstddef>
 #include <span>
 
 #include "formats/registry.h"
+#include "io/byte_scan.h"
 #include "io/head_cache.h"
 #include "text/armour.h"
 #include "text/encoding.h"
@@ -71,6 +72,20 @@ FIRefinement PlainText(uint16_t classicId, bool textFallback, uint16_t charset) 
     return {FI_TEXT, IsWide(charset) ? kRuleWideText : kRuleUtf8Text, 0};
 }
 
+// Markup in an 8-bit or multi-byte legacy encoding (ISO-8859-x, windows-125x,
+// KOI8-R, Shift_JIS, EUC...) is no UTF-8 text, but its tags are ASCII:
+// an XML declaration, or the classic markup answer, lets its root be read
+// all the same. No charset is reported: none of those the rules know.
+FIRefinement RefineLegacyMarkup(std::span<const uint8_t> head, uint16_t classicId) {
+    if (IsClassicOfficeHtml(classicId)) return {};
+    constexpr uint8_t kNul[] = {0};
+    if (FIContainsAnyOf(head.data(), head.size(), kNul)) return {};
+    MarkupStart start = ReadMarkupStart(head);
+    if (!start.declaration && !IsClassicMarkup(classicId)) return {};
+    FIRefinement r = ClassifyMarkup(start, classicId);
+    return r.id == classicId ? FIRefinement{} : r;
+}
+
 FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, uint16_t classicId,
                         bool textFallback) {
     if (length > kTextHeadSize) {
@@ -84,7 +99,7 @@ FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, u
     }
     bool cut = !wholeFile;
     EncodingVerdict encoding = ClassifyEncoding(head, cut);
-    if (encoding.charset == FI_CHARSET_NONE) return {};
+    if (encoding.charset == FI_CHARSET_NONE) return RefineLegacyMarkup(head, classicId);
     std::span<const uint8_t> body = head.subspan(encoding.markLength);
     uint8_t projection[kProjectionSize];
     if (IsWide(encoding.charset)) {

@@ -4,6 +4,7 @@
 // extended flag every answer stays the classic one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "formats/registry.h"
 #include "support/corpus.h"
 #include "support/identify.h"
+#include "text/encoding.h"
 #include "text/text_rules.h"
 
 namespace {
@@ -104,6 +106,8 @@ std::vector<fitest::CorpusFile> TextCorpus() {
     return rows;
 }
 
+constexpr size_t kHead = 4096;
+
 bool TextRulesMayRefine(uint16_t classicId) {
     return classicId == FI_UNIDENTIFIED || classicId == FI_TEXT || classicId == kClassicHtml ||
            classicId == kClassicXml;
@@ -120,8 +124,14 @@ TEST(TextDriver, RealFilesGetTheirExtendedAnswer) {
         EXPECT_EQ(extended.id, row.id) << row.path << " (" << row.madeBy << "), classic " << classic.id;
         // Each file is one that the text rules are allowed to look at again.
         EXPECT_TRUE(TextRulesMayRefine(classic.id)) << row.path << ": classic " << classic.id;
-        if (row.id != fiformat::kEmpty) {
-            EXPECT_NE(extended.why.charset, FI_CHARSET_NONE) << row.path;
+        // The charset is the head's encoding (none for legacy-encoded markup).
+        size_t head = std::min<size_t>(bytes.size(), kHead);
+        uint16_t charset = row.id == fiformat::kEmpty ? FI_CHARSET_NONE
+                           : fitext::ClassifyEncoding(std::span<const uint8_t>(bytes.data(), head),
+                                                      bytes.size() > kHead).charset;
+        EXPECT_EQ(extended.why.charset, charset) << row.path;
+        if (row.id != fiformat::kEmpty && row.madeBy.find("legacy") == std::string::npos) {
+            EXPECT_NE(charset, FI_CHARSET_NONE) << row.path;
         }
     }
 }

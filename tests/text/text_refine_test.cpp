@@ -69,6 +69,17 @@ const std::vector<RefineCase> kRefineCases = {
     {"binary with NUL", B(std::string("\x01\x02\0\0data", 8)), kUnidentified, true, {}},
     {"Latin-1 text judged text by the classic fallback", B("caf\xE9\n"), kText, true, {}},
     {"Latin-1 HTML", B("<html><body>caf\xE9</body></html>"), kHtml, true, {}},
+    // Markup in a legacy encoding: the root still tells, no charset is given.
+    {"ISO-8859-1 RSS behind a comment (classic: HTML)",
+     B("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<!-- c -->\n<rss version=\"2.0\"><title>caf\xE9"), kHtml,
+     true, {fiformat::kRssFeed, kRuleRssRoot, FI_CHARSET_NONE}},
+    {"windows-1252 XHTML page",
+     B("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x.dtd\">\n"
+       "<html xmlns=\"http://www.w3.org/1999/xhtml\"><p>\x93quoted\x94"),
+     kHtml, true, {fiformat::kXhtmlDocument, kRuleXhtmlRoot, FI_CHARSET_NONE}},
+    {"legacy XML with a NUL is left alone", B(std::string("<?xml version=\"1.0\"?><svg>\xE9\0", 28)), kXml,
+     true, {}},
+    {"Latin-1 text opening with a tag is left alone", B("<b>caf\xE9</b>\n"), kText, true, {}},
     // Markup, also behind a mark and in UTF-16.
     {"HTML stays HTML, with its charset", B("<!DOCTYPE html>\n<html lang=\"en\">"), kHtml, true,
      {kHtml, kRuleHtmlKept, FI_CHARSET_ASCII}},

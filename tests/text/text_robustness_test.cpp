@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr uint16_t kClassicAnswers[] = {FI_UNIDENTIFIED, FI_TEXT, fitext::kClassicHtml, fitext::kClassicXml};
 
 // A refinement is none at all, or an ID of the registry with a text rule,
-// and a charset on everything but an empty file.
+// and a charset on everything but an empty file and legacy-encoded markup.
 void ExpectWellFormed(const FIRefinement &r, const std::string &what) {
     if (r.id == 0) {
         EXPECT_EQ(r.rule, 0) << what;
@@ -36,9 +36,11 @@ void ExpectWellFormed(const FIRefinement &r, const std::string &what) {
     EXPECT_TRUE(fiformat::Exists(r.id)) << what << ": " << r.id;
     EXPECT_GE(r.rule, fitext::kFirstTextRule) << what;
     EXPECT_LE(r.rule, fitext::kLastTextRule) << what;
+    // Markup in a legacy encoding is named without a charset.
+    bool markup = r.rule >= fitext::kRuleHtmlKept && r.rule <= fitext::kRuleKmlRoot;
     if (r.id == fiformat::kEmpty) {
         EXPECT_EQ(r.charset, FI_CHARSET_NONE) << what;
-    } else {
+    } else if (!markup) {
         EXPECT_NE(r.charset, FI_CHARSET_NONE) << what;
     }
 }

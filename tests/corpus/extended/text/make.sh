@@ -62,6 +62,9 @@ row markup/xmllint-title.xml 1150 "xmllint --format (XML with a <title>; classic
 printf '<svg width="8" height="8"><rect width="8" height="8"/></svg>' > "$work/bare.svg"
 xmllint --format "$work/bare.svg" > markup/xmllint-svg.svg
 row markup/xmllint-svg.svg 6710 "xmllint --format (SVG with a declaration, no namespace)"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<!-- Grüße -->\n<greeting lang="de">Grüße</greeting>\n' > "$work/greeting.xml"
+xmllint --encode windows-1252 "$work/greeting.xml" > markup/xmllint-windows-1252.xml
+row markup/xmllint-windows-1252.xml 1150 "xmllint --encode windows-1252 (XML with a comment in a legacy encoding; classic HTML)"
 pandoc -s --metadata title="Notes" -t html5 -o markup/pandoc-html5.html "$work/notes.md"
 row markup/pandoc-html5.html 1101 "pandoc -t html5 -s (polyglot HTML5 stays HTML)"
 pandoc -s -t docbook5 -o markup/pandoc-docbook5.xml "$work/notes.md"
@@ -75,6 +78,8 @@ ch = ET.SubElement(rss, "channel")
 ET.SubElement(ch, "title").text = "fid releases"
 ET.SubElement(ch, "link").text = "https://example.org/"
 write(rss, "markup/python-rss2.xml")
+ET.SubElement(ch, "description").text = "Nachrichten aus Köln"
+ET.ElementTree(rss).write("markup/python-rss-latin1.xml", encoding="iso-8859-1", xml_declaration=True)
 A = "http://www.w3.org/2005/Atom"
 ET.register_namespace("", A)
 feed = ET.Element("{%s}feed" % A)
@@ -95,6 +100,7 @@ ET.SubElement(svg, "{%s}circle" % S, cx="2", cy="2", r="2")
 ET.ElementTree(svg).write("markup/python-svg-nodecl.svg", encoding="unicode")
 PYEOF
 row markup/python-rss2.xml 6711 "python3 xml.etree (RSS 2.0)"
+row markup/python-rss-latin1.xml 6711 "python3 xml.etree (RSS 2.0 in a legacy encoding, ISO-8859-1)"
 row markup/python-atom.xml 6712 "python3 xml.etree (Atom)"
 row markup/python-kml.kml 6714 "python3 xml.etree (KML 2.2, UTF-8)"
 row markup/python-svg-nodecl.svg 6710 "python3 xml.etree (SVG without a declaration)"
