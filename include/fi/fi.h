@@ -223,7 +223,7 @@ typedef struct FIFormatInfo {
     const char *extensions;                  /* lower case, space-separated, no dots; "" if none */
 } FIFormatInfo;
 
-int32_t   FIGetFormatInfo(uint16_t formatId, FIFormatInfo *info);
+FI_API int32_t   FIGetFormatInfo(uint16_t formatId, FIFormatInfo *info);
 
 /* Name of the checker routine keyed by checkerId ("FICheckHtml"); its length, 0 if none. */
 FI_API int32_t   FIGetCheckerName(uint16_t checkerId, char *buffer, uint16_t size);
