@@ -47,13 +47,14 @@ struct DriverCase {
     Bytes bytes;
     uint32_t flags;
     uint16_t classicId;  // the same flags without FI_IDFLAG_EXTENDED
-    uint16_t id, rule, charset;
+    uint16_t id, rule, charset;  // rule: the one that decided; 0 where the classic answer stands
 };
 
 const std::vector<DriverCase> kDriverCases = {
     {"empty, with the fallback", {}, kText, FI_TEXT, fiformat::kEmpty, kRuleEmpty, FI_CHARSET_NONE},
     {"empty, without", {}, 0, FI_UNIDENTIFIED, fiformat::kEmpty, kRuleEmpty, FI_CHARSET_NONE},
-    {"ASCII text", B("plain words\n"), kText, FI_TEXT, FI_TEXT, kRuleUtf8Text, FI_CHARSET_ASCII},
+    {"ASCII text keeps its answer and gains a charset", B("plain words\n"), kText, FI_TEXT, FI_TEXT, 0,
+     FI_CHARSET_ASCII},
     {"one accented letter", B("caf\xC3\xA9 au lait\n"), kText, FI_UNIDENTIFIED, FI_TEXT, kRuleUtf8Text,
      FI_CHARSET_UTF8},
     {"one accented letter, no fallback", B("caf\xC3\xA9 au lait\n"), 0, FI_UNIDENTIFIED, FI_UNIDENTIFIED, 0,
@@ -82,9 +83,9 @@ TEST(TextDriver, ExtendedAnswersAndExplanations) {
         EXPECT_EQ(extended.id, c.id) << c.what;
         EXPECT_EQ(extended.why.rule, c.rule) << c.what;
         EXPECT_EQ(extended.why.charset, c.charset) << c.what;
-        if (c.rule != 0) {
-            EXPECT_EQ(extended.why.decidedBy, FI_DECIDED_RULE) << c.what;
-        }
+        // A rule that changes the answer decides; one that keeps it leaves
+        // the explanation to what decided in the classic walk.
+        EXPECT_EQ(extended.why.decidedBy, c.rule != 0 ? FI_DECIDED_RULE : classic.why.decidedBy) << c.what;
     }
 }
 
