@@ -169,9 +169,11 @@ FI_API uint16_t  FIExtTextID(FIReader *reader, uint16_t *id);
 #define FI_DECIDED_TEXT    3                 /* the text heuristic, after no entry matched */
 #define FI_DECIDED_FAILED  4                 /* nothing was run (no reader could be made) */
 #define FI_DECIDED_RULE    5                 /* an extended rule (FI_IDFLAG_EXTENDED): see rule. A strong
-                                                signature leaves entry, checker and entriesRun 0; a rule
-                                                that refines a classic answer keeps them as the classic
-                                                walk left them */
+                                                signature tried before the classic walk leaves entry,
+                                                checker and entriesRun 0; a rule applied after the walk
+                                                (one that refines the classic answer, or a signature
+                                                that tests only a later place in the file) keeps them
+                                                as the walk left them */
 
 typedef struct FIExplanation {
     uint16_t decidedBy;                      /* one of FI_DECIDED_... */
