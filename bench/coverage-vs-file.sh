@@ -2,7 +2,8 @@
 # How many files fid names as `file --mime-type` does, in both catalogues.
 # A file counts as named precisely by file when its media type is neither
 # application/octet-stream nor text/plain; fid agrees when its media type
-# is the same (after the aliases below, where two names mean one type).
+# is the same (after the aliases below, where two names mean one type, and
+# counting an XML vocabulary's +xml type as naming XML).
 # A report to read, not a test.
 #   bench/coverage-vs-file.sh LIST [FID]      LIST: one path a line
 #   bench/coverage-vs-file.sh --sample N [FID] (N files taken evenly from /usr and /etc)
@@ -32,10 +33,15 @@ paths, file_types, ext, cls = read("list"), read("file"), read("extended"), read
 ALIASES = {"font/sfnt": {"font/ttf", "font/otf"}, "application/x-gzip": {"application/gzip"},
            "text/xml": {"application/xml"}, "image/x-ms-bmp": {"image/bmp"},
            "application/x-dosexec": {"application/vnd.microsoft.portable-executable"},
-           "audio/x-wav": {"audio/wav", "audio/vnd.wave"}, "application/x-zstd": {"application/zstd"}}
+           "audio/x-wav": {"audio/wav", "audio/vnd.wave"}, "application/x-zstd": {"application/zstd"},
+           "inode/x-empty": {"application/x-empty"}, "text/x-script.python": {"text/x-python", "text/x-python3"},
+           "text/x-shellscript": {"application/x-shellscript"}, "text/x-perl": {"application/x-perl"},
+           "text/html": {"application/xhtml+xml"}}
 def same(theirs, ours):
     ours = ours.split(";")[0].strip()
-    return ours == theirs or ours in ALIASES.get(theirs, ())
+    # An XML vocabulary (image/svg+xml, application/rss+xml) names XML more closely.
+    xml_kind = theirs in ("text/xml", "application/xml") and ours.endswith("+xml")
+    return ours == theirs or ours in ALIASES.get(theirs, ()) or xml_kind
 vague = {"application/octet-stream", "text/plain"}
 precise = [(f, e, c) for f, e, c in zip(file_types, ext, cls) if f not in vague]
 n = len(paths)
