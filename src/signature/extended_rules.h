@@ -48,8 +48,8 @@ enum Rule : uint16_t {
     kRuleTerminfo = 35,
     kRuleHdf5 = 36,
     kRuleJavaModule = 37,
-    kRuleMatlab = 38,
-    kRuleOpenPgpKey = 39,
+    kRuleMatlab = 40,
+    kRuleOpenPgpKey = 41,
     kLastStrongRule = 499,
 
     // Refinements of a classic answer, after the classic walk
