@@ -57,7 +57,7 @@ TEST(ExtendedCorpus, EveryFileGetsItsExpectedIdByAnAllowedRefinement) {
             EXPECT_EQ(extended.id, classic.id) << "no rule, so the classic answer";
             continue;
         }
-        fitest::Recorded was{e.path, kClassicFlags, classic.id, classic.why.decidedBy, classic.why.entry,
+        fitest::Recorded was{e.path, 0, kClassicFlags, classic.id, classic.why.decidedBy, classic.why.entry,
                              classic.why.checker, classic.why.entriesRun};
         EXPECT_NE(fitest::AllowedBy(extended.why.rule, was, extended.id), nullptr)
             << "rule " << extended.why.rule << " turned classic " << classic.id << " into " << extended.id;

@@ -1,10 +1,11 @@
-// Every classic fixture (the classic corpus and the fuzz regressions), held
+// Every corpus file (classic and extended) and fuzz regression, held
 // to the classic answers recorded in tests/corpus/classic-explanations.tsv:
 // exactly, answer and explanation, while FI_IDFLAG_EXTENDED is clear; and
 // with the flag set, the same answer unless one of the refinements listed
 // below allows the change, named by the rule that made it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -31,6 +32,7 @@ std::vector<Recorded> RecordedAnswers() {
         std::istringstream fields(line);
         Recorded r;
         std::getline(fields, r.path, '\t');
+        fields >> r.size;
         unsigned v[6];
         for (unsigned &x : v) fields >> x;
         r.flags = v[0];
@@ -72,6 +74,13 @@ TEST(ExtendedPreservesClassic, TheRecordCoversTheClassicFixtures) {
 TEST(ExtendedPreservesClassic, WithoutTheFlagEveryAnswerAndExplanationIsTheRecordedOne) {
     for (const Recorded &r : RecordedAnswers()) {
         SCOPED_TRACE(r.path + " flags " + std::to_string(r.flags));
+        std::error_code error;
+        const auto size = std::filesystem::file_size(std::string(FI_TEST_DATA_DIR) + "/../" + r.path, error);
+        if (error || size != r.size) {
+            ADD_FAILURE() << "the file changed since the record was made; remake the record with "
+                             "tests/corpus/make-classic-explanations.sh 8c8d893";
+            continue;
+        }
         for (bool withOptions : {true, false}) {
             if (!withOptions && r.flags != 0) continue;  // no option set reads as flags 0
             Outcome now = IdentifyPath(r.path, r.flags, withOptions);
@@ -107,10 +116,10 @@ TEST(ExtendedPreservesClassic, WithTheFlagAnswersChangeOnlyByAListedRefinement) 
 // The table above is not a blanket: a rule outside its refinement's
 // condition is refused.
 TEST(ExtendedPreservesClassic, TheRefinementTableRefusesWhatItDoesNotList) {
-    Recorded gif{"x", 0, 1503, FI_DECIDED_ENTRY, 133, 0, 133};
-    Recorded mz{"x", 0, 1800, FI_DECIDED_ENTRY, 211, 0, 211};
-    Recorded zip{"x", 0, 1802, FI_DECIDED_ENTRY, 208, 0, 208};
-    Recorded heuristic{"x", 0, 1505, FI_DECIDED_CHECKER, 308, 1505, 308};
+    Recorded gif{"x", 0, 0, 1503, FI_DECIDED_ENTRY, 133, 0, 133};
+    Recorded mz{"x", 0, 0, 1800, FI_DECIDED_ENTRY, 211, 0, 211};
+    Recorded zip{"x", 0, 0, 1802, FI_DECIDED_ENTRY, 208, 0, 208};
+    Recorded heuristic{"x", 0, 0, 1505, FI_DECIDED_CHECKER, 308, 1505, 308};
     EXPECT_EQ(AllowedBy(1, gif, 6000), nullptr);
     EXPECT_NE(AllowedBy(1, gif, 1503), nullptr) << "same answer, other explanation";
     EXPECT_EQ(AllowedBy(500, gif, 6007), nullptr);

@@ -12,6 +12,7 @@ namespace fitest {
 // A classic answer and its explanation.
 struct Recorded {
     std::string path;  // relative to the source tree
+    uint64_t size;     // of the file when the answer was recorded
     uint32_t flags;
     uint16_t id, decidedBy, entry, checker, entriesRun;
 };

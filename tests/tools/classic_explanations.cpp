@@ -1,10 +1,11 @@
 // Prints, for every file named on standard input (one path a line, relative
 // to the folder given as argv[1]), the answer and explanation of FIIdFile
 // without the extended flag, with the text fallback off and on:
-//   path <TAB> flags <TAB> id <TAB> decidedBy <TAB> entry <TAB> checker <TAB> entriesRun
+//   path <TAB> size <TAB> flags <TAB> id <TAB> decidedBy <TAB> entry <TAB> checker <TAB> entriesRun
 // Built against a given revision by tests/corpus/make-classic-explanations.sh,
 // so that later revisions can be held to exactly these classic answers.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -32,8 +33,10 @@ int main(int argc, char **argv) {
             }
             UTSetGlobalOptionSet(nullptr);
             UTFreeOptionSet(set);
-            std::printf("%s\t%u\t%u\t%u\t%u\t%u\t%u\n", path.c_str(), flags, id, why.decidedBy, why.entry,
-                        why.checker, why.entriesRun);
+            std::error_code error;
+            const auto size = std::filesystem::file_size(full, error);
+            std::printf("%s\t%llu\t%u\t%u\t%u\t%u\t%u\t%u\n", path.c_str(), error ? 0ull : (unsigned long long)size,
+                        flags, id, why.decidedBy, why.entry, why.checker, why.entriesRun);
         }
     }
     return 0;
