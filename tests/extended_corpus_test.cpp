@@ -71,7 +71,6 @@ TEST(ExtendedCorpus, EveryFileGetsItsExpectedIdByAnAllowedRefinement) {
 // corpus (classic or extended), but for those named here with the reason.
 TEST(ExtendedCorpus, EveryStrongSignatureDecidesForARealFile) {
     const std::set<uint16_t> notOnRealFiles = {
-        18,                      // Parquet: no Debian program writes it; extended_driver_test has a case
         29, 30, 31, 32, 33, 34,  // media containers: their files come with their checkers
     };
     std::vector<fitest::CorpusFile> rows = fitest::CorpusFiles();

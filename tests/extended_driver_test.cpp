@@ -124,7 +124,7 @@ const std::vector<Case> &Cases() {
         {"thin ar archive", Text("!<thin>\n//                                              8         `\n"), "libfoo.a", 6014, 7},
         {"Mach-O universal binary, 64-bit offsets", Image(64).At(0, "\xCA\xFE\xBA\xBF").Be16(6, 2).bytes, "tool", 6006, 3},
         {"gzip that a classic heuristic would not reach first", Text("\x1F\x8B\x08\x00rest"), "x.gz", 1815, 27},
-        // No Debian program writes Parquet; its magic stands at both ends.
+        // Parquet's magic stands at both ends.
         {"Parquet file", Text("PAR1\x15\x04 column chunks and footer PAR1"), "t.parquet", 6025, 18},
         {"PAR1 without the closing magic is not Parquet", Text("PAR1 and nothing at the end"), "t.parquet", 1999, 0},
         {"TGA by its whole extension", Text("\x01\x02\x03\x04 any bytes"), "x.tga", 1512, 0},

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 apt-get install -y -q gcc binutils python3 xz-utils zstd p7zip-full bzip2 lz4 lzip cpio sqlite3 \
     gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 fonttools woff2 webp flac default-jdk-headless clang lld llvm \
     gettext rpm fonts-dejavu-core fonts-lato ncurses-base ncurses-term python-tables-data \
-    openjdk-17-jdk-headless libgtk2.0-common python3-scipy debian-archive-keyring gnupg >/dev/null
+    openjdk-17-jdk-headless libgtk2.0-common python3-scipy debian-archive-keyring gnupg python3-pandas >/dev/null
 rm -rf files && mkdir files
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -170,6 +170,9 @@ export GNUPGHOME="$work/gnupg" && mkdir -m 700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' --quick-gen-key 'fid sample <fid@example.org>' ed25519 sign never 2>/dev/null
 gpg --batch --quiet --export > "$work/key.gpg" && head -c 1024 "$work/key.gpg" > files/gpg-export.gpg
 row gpg-export.gpg 6039 "gpg --export (ed25519)"
+# Parquet keeps its magic at both ends, so this one stays whole
+cp /usr/lib/python3/dist-packages/pandas/tests/io/data/parquet/simple.parquet files/
+row simple.parquet 6025 "python3-pandas test data"
 cp /usr/share/python-tables/tests/smpl_i64be.h5 files/;            row smpl_i64be.h5 6036 "python-tables-data"
 cp /usr/lib/jvm/java-17-openjdk-amd64/jmods/java.sql.jmod files/java.sql.jmod && cut_to files/java.sql.jmod 1024
 row java.sql.jmod 6037 "openjdk-17-jdk-headless"
