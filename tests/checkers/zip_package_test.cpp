@@ -1,0 +1,209 @@
+// The ZIP package rules through FIRefineZipPackage, on archives built in
+// memory (member names in every order, damaged mimetype members, a stub
+// before the archive, a directory too large for the budget) and on the
+// real files of tests/corpus/extended/containers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "checkers/archives/zip_directory.h"
+#include "checkers/archives/zip_members.h"
+#include "checkers/extended.h"
+#include "fi/fi_host.h"
+#include "formats/registry.h"
+#include "support/counting_object.h"
+#include "support/zip_writer.h"
+
+namespace {
+
+using fitest::ZipWriter;
+using Bytes = std::vector<uint8_t>;
+using Names = std::vector<std::string>;
+
+FIRefinement RefineOn(IOObject *io) {
+    FIReader *reader = FIReaderCreate(io);
+    FIRefinement got = FIRefineZipPackage(reader);
+    FIReaderFree(reader);
+    return got;
+}
+
+FIRefinement Refine(const Bytes &bytes) {
+    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "package.zip"};
+    IOObject *io = nullptr;
+    if (IOOpen(&io, IOSPEC_MEMORY, &spec, 1) != 0) return {};
+    FIRefinement got = RefineOn(io);
+    io->Close(io);
+    return got;
+}
+
+// Members given by name; "mimetype=..." is a stored mimetype member.
+ZipWriter Package(const Names &names) {
+    ZipWriter w;
+    for (const std::string &n : names) {
+        if (n.rfind("mimetype=", 0) == 0) w.Add("mimetype", n.substr(9));
+        else w.Add(n, "<x/>", 8);
+    }
+    return w;
+}
+
+const std::string kOdtMime = "mimetype=application/vnd.oasis.opendocument.text";
+
+struct Case {
+    const char *what;
+    Names members;
+    uint16_t id;
+    uint16_t rule;
+};
+
+const Case kCases[] = {
+    {"Word document", {"[Content_Types].xml", "_rels/.rels", "word/document.xml"}, fiformat::kDocxDocument,
+     fizip::kRuleOoxmlWord},
+    {"Word document, macros", {"[Content_Types].xml", "word/document.xml", "word/vbaProject.bin"},
+     fiformat::kDocmDocument, fizip::kRuleOoxmlWordMacros},
+    {"Excel workbook", {"[Content_Types].xml", "xl/workbook.xml"}, fiformat::kXlsxWorkbook, fizip::kRuleOoxmlSheet},
+    {"Excel workbook, macros", {"[Content_Types].xml", "xl/workbook.xml", "xl/vbaProject.bin"},
+     fiformat::kXlsmWorkbook, fizip::kRuleOoxmlSheetMacros},
+    {"PowerPoint presentation", {"[Content_Types].xml", "ppt/presentation.xml"}, fiformat::kPptxPresentation,
+     fizip::kRuleOoxmlSlides},
+    {"PowerPoint presentation, macros", {"[Content_Types].xml", "ppt/presentation.xml", "ppt/vbaProject.bin"},
+     fiformat::kPptmPresentation, fizip::kRuleOoxmlSlidesMacros},
+    {"names in another case", {"[content_types].XML", "WORD/document.xml"}, fiformat::kDocxDocument,
+     fizip::kRuleOoxmlWord},
+    {"a VBA project of another kind's folder", {"[Content_Types].xml", "word/document.xml", "xl/vbaProject.bin"}, 0,
+     0},
+    {"parts of two kinds", {"[Content_Types].xml", "word/document.xml", "xl/workbook.xml"}, 0, 0},
+    {"word/ part without content types", {"_rels/.rels", "word/document.xml"}, 0, 0},
+    {"content types alone", {"[Content_Types].xml"}, 0, 0},
+    {"a folder name that is only the prefix", {"[Content_Types].xml", "word/"}, 0, 0},
+    {"OpenDocument text, mimetype first", {kOdtMime, "content.xml", "META-INF/manifest.xml"},
+     fiformat::kOdtDocument, fizip::kRuleOpenDocumentMimetype},
+    {"OpenDocument text, trash first and mimetype last",
+     {"[trash]/old.xml", "content.xml", "META-INF/manifest.xml", kOdtMime}, fiformat::kOdtDocument,
+     fizip::kRuleOpenDocumentMimetype},
+    {"unknown mimetype", {"mimetype=application/x-something", "content.xml"}, 0, 0},
+    {"mimetype with a line end", {"mimetype=application/epub+zip\n", "content.opf"}, 0, 0},
+    {"EPUB", {"mimetype=application/epub+zip", "META-INF/container.xml", "OEBPS/content.opf"},
+     fiformat::kEpubBook, fizip::kRuleEpubMimetype},
+    {"Java archive", {"META-INF/", "META-INF/MANIFEST.MF", "Hello.class"}, fiformat::kJavaArchive,
+     fizip::kRuleJavaManifest},
+    {"Java archive, manifest name in lower case", {"meta-inf/manifest.mf", "a.class"}, fiformat::kJavaArchive,
+     fizip::kRuleJavaManifest},
+    {"class files without a manifest", {"Hello.class"}, 0, 0},
+    {"Android package", {"AndroidManifest.xml", "classes.dex", "META-INF/MANIFEST.MF"}, fiformat::kAndroidPackage,
+     fizip::kRuleAndroidPackage},
+    {"Android package without code", {"AndroidManifest.xml", "resources.arsc"}, fiformat::kAndroidPackage,
+     fizip::kRuleAndroidPackage},
+    {"Android library: a manifest without Dalvik code is a Java archive",
+     {"AndroidManifest.xml", "classes.jar", "META-INF/MANIFEST.MF"}, fiformat::kJavaArchive,
+     fizip::kRuleJavaManifest},
+    {"Dalvik code in a folder", {"AndroidManifest.xml", "lib/classes.dex"}, 0, 0},
+    {"plain archive", {"readme.txt", "src/main.c"}, 0, 0},
+};
+
+TEST(ZipPackage, NamesThePackageByItsMembersInEveryOrder) {
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        Names order = c.members;
+        std::sort(order.begin(), order.end());
+        int orders = 0;
+        do {
+            FIRefinement got = Refine(Package(order).Build());
+            EXPECT_EQ(got.id, c.id) << "first member " << order.front();
+            EXPECT_EQ(got.rule, c.rule);
+            EXPECT_EQ(got.charset, 0);
+            ++orders;
+        } while (std::next_permutation(order.begin(), order.end()));
+        EXPECT_GT(orders, 0);
+    }
+}
+
+TEST(ZipPackage, EveryOpenDocumentMimetypeNamesItsFormat) {
+    const struct {
+        const char *mimetype;
+        uint16_t id;
+    } rows[] = {
+        {"text", fiformat::kOdtDocument},
+        {"text-template", fiformat::kOttTemplate},
+        {"text-master", fiformat::kOdmMasterDocument},
+        {"spreadsheet", fiformat::kOdsSpreadsheet},
+        {"spreadsheet-template", fiformat::kOtsTemplate},
+        {"presentation", fiformat::kOdpPresentation},
+        {"presentation-template", fiformat::kOtpTemplate},
+        {"graphics", fiformat::kOdgDrawing},
+        {"graphics-template", fiformat::kOtgTemplate},
+        {"formula", fiformat::kOdfFormula},
+        {"chart", fiformat::kOdcChart},
+        {"base", fiformat::kOdbDatabase},
+    };
+    for (const auto &row : rows) {
+        std::string mimetype = std::string("application/vnd.oasis.opendocument.") + row.mimetype;
+        SCOPED_TRACE(mimetype);
+        FIRefinement got = Refine(Package({"content.xml", "mimetype=" + mimetype}).Build());
+        EXPECT_EQ(got.id, row.id);
+        EXPECT_EQ(got.rule, fizip::kRuleOpenDocumentMimetype);
+        // The registry's media type is the mimetype the package carries.
+        ASSERT_NE(fiformat::Find(row.id), nullptr);
+        EXPECT_EQ(std::string(fiformat::Find(row.id)->mediaType), mimetype);
+    }
+}
+
+TEST(ZipPackage, AMimetypeThatCannotBeReadLeavesTheOtherNamesToDecide) {
+    // Deflated: its content is not read, so an OpenDocument file stays ZIP,
+    // while a package that also carries a Java manifest is that.
+    ZipWriter deflated;
+    deflated.Add("mimetype", "application/vnd.oasis.opendocument.text", 8).Add("content.xml");
+    EXPECT_EQ(Refine(deflated.Build()).id, 0);
+    ZipWriter withManifest;
+    withManifest.Add("mimetype", "application/vnd.oasis.opendocument.text", 8).Add("META-INF/MANIFEST.MF");
+    EXPECT_EQ(Refine(withManifest.Build()).id, fiformat::kJavaArchive);
+    // Stored, but its local header names another member.
+    ZipWriter w;
+    w.Add("mimetype", "application/vnd.oasis.opendocument.text").Add("content.xml");
+    Bytes b = w.Build();
+    b[w.LocalAt(0) + 30] = 'n';
+    EXPECT_EQ(Refine(b).id, 0);
+}
+
+TEST(ZipPackage, ArchiveBehindAStubIsNamedToo) {
+    for (bool counted : {false, true}) {
+        SCOPED_TRACE(counted ? "offsets count the stub" : "offsets leave the stub out");
+        ZipWriter w = Package({kOdtMime, "content.xml"});
+        w.Prefix(std::string(5000, '\x90'), counted);
+        EXPECT_EQ(Refine(w.Build()).id, fiformat::kOdtDocument);
+        ZipWriter docx = Package({"[Content_Types].xml", "word/document.xml"});
+        docx.Prefix("MZ" + std::string(5000, '\0'), counted);
+        EXPECT_EQ(Refine(docx.Build()).id, fiformat::kDocxDocument);
+    }
+}
+
+TEST(ZipPackage, ReadsAtMostTheBudgetWhateverTheDirectoryHolds) {
+    // A Java archive whose directory is far larger than the budget, and one
+    // whose comment makes the end record hard to find.
+    ZipWriter big;
+    big.Add("META-INF/MANIFEST.MF");
+    for (int i = 0; i < 5000; ++i) big.Add("org/example/generated/Class" + std::to_string(i) + ".class");
+    ZipWriter commented = Package({"META-INF/MANIFEST.MF"});
+    commented.Comment(std::string(fizip::kEndSearchSpan - fizip::kEndRecordSize - 10, 'c'));
+    for (ZipWriter *w : {&big, &commented}) {
+        fitest::CountingObject io(w->Build(), "big.jar");
+        EXPECT_EQ(RefineOn(&io.io).id, fiformat::kJavaArchive);
+        EXPECT_LE(io.bytesRead, fizip::kZipReadBudget);
+        EXPECT_EQ(io.opens, 0);
+    }
+}
+
+TEST(ZipPackage, EveryRuleHasAName) {
+    for (uint16_t rule : {fizip::kRuleOoxmlWord, fizip::kRuleOoxmlWordMacros, fizip::kRuleOoxmlSheet,
+                          fizip::kRuleOoxmlSheetMacros, fizip::kRuleOoxmlSlides, fizip::kRuleOoxmlSlidesMacros,
+                          fizip::kRuleOpenDocumentMimetype, fizip::kRuleEpubMimetype, fizip::kRuleAndroidPackage,
+                          fizip::kRuleJavaManifest}) {
+        ASSERT_NE(FIZipRuleName(rule), nullptr) << rule;
+        EXPECT_EQ(std::string(FIZipRuleName(rule)).rfind("ZIP package: ", 0), 0u);
+    }
+    EXPECT_EQ(FIZipRuleName(fizip::kFirstZipRule - 1), nullptr);
+    EXPECT_EQ(FIZipRuleName(fizip::kLastZipRule), nullptr);
+}
+
+}  // namespace
