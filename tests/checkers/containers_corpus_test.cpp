@@ -1,7 +1,8 @@
-// The real packages and storages of tests/corpus/extended/containers: the
-// classic answer each gets is the one the refiners are called for (ZIP
-// 1802 or 1803, or an unidentified storage), and the refiner named by that
-// answer gives the ID of the table.
+// The real packages and storages of tests/corpus/extended/containers,
+// through FIIdHandleExplain: without the extended flag each gets the
+// classic answer that calls a container refiner (ZIP 1802 or 1803, or an
+// unidentified storage); with it, the ID of the table and a named rule of
+// the refiners' ranges.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "checkers/extended.h"
 #include "fi/fi_host.h"
+#include "support/identify.h"
 
 namespace {
 
@@ -40,25 +41,43 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-TEST(ContainersCorpus, EachFileIsNamedByTheRefinerItsClassicAnswerCalls) {
+struct Outcome {
+    uint16_t id = 0;
+    FIExplanation why{};
+};
+
+Outcome Identify(const std::string &path, uint32_t flags) {
+    fitest::ScopedOptions options(flags);
+    IOObject *io = nullptr;
+    Outcome out;
+    EXPECT_EQ(IOOpen(&io, IOSPEC_PATH, path.c_str(), 1), 0);
+    if (io == nullptr) return out;
+    FIIdHandleExplain(io, &out.id, &out.why);
+    io->Close(io);
+    return out;
+}
+
+constexpr uint16_t kFirstContainerRule = 600, kLastContainerRule = 699;
+
+TEST(ContainersCorpus, ClassicAnswersAreRefinedIntoThePackageFormats) {
     std::vector<Row> rows = Rows();
     ASSERT_GE(rows.size(), 15u);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.path);
         std::string path = Dir() + "/" + row.path;
-        IOObject *io = nullptr;
-        ASSERT_EQ(IOOpen(&io, IOSPEC_PATH, path.c_str(), 1), 0);
-        uint16_t classic = 0;
-        FIIdHandle(io, &classic);
-        FIReader *reader = FIReaderCreate(io);
-        FIRefinement got;
-        if (classic == kZip || classic == kEmbeddedZip) got = FIRefineZipPackage(reader);
-        else if (classic == FI_UNIDENTIFIED) got = FIRefineStorage(reader);
-        else ADD_FAILURE() << "classic answer " << classic << " calls no container refiner";
-        FIReaderFree(reader);
-        io->Close(io);
-        EXPECT_EQ(got.id, row.id);
-        EXPECT_NE(got.rule, 0);
+        Outcome classic = Identify(path, 0);
+        EXPECT_TRUE(classic.id == kZip || classic.id == kEmbeddedZip || classic.id == FI_UNIDENTIFIED) << classic.id;
+        EXPECT_EQ(classic.why.rule, 0);
+        Outcome extended = Identify(path, FI_IDFLAG_EXTENDED);
+        EXPECT_EQ(extended.id, row.id);
+        EXPECT_GE(extended.why.rule, kFirstContainerRule);
+        EXPECT_LE(extended.why.rule, kLastContainerRule);
+        char name[128] = "";
+        EXPECT_GT(FIGetRuleName(extended.why.rule, name, sizeof name), 0);
+        // Names and media types come from the registry, through the host.
+        char display[64] = "";
+        EXPECT_GT(FIGetIDString(extended.id, display, sizeof display), 0);
+        EXPECT_STRNE(UTGetMediaType(extended.id), "application/octet-stream");
     }
 }
 

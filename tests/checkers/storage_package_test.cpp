@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checkers/extended.h"
@@ -130,6 +131,29 @@ TEST(StoragePackage, TheRealInstallerPackageIsNamed) {
     Bytes msi = fitest::ReadTestFile("corpus/extended/containers/hello.msi");
     EXPECT_EQ(fitest::IdentifyBytes(msi, "hello.msi"), FI_UNIDENTIFIED);
     EXPECT_EQ(Refine(msi).id, fiformat::kWindowsInstaller);
+}
+
+TEST(StoragePackage, ThroughTheDriverOnlyTheExtendedModeNamesThem) {
+    const std::pair<Bytes, uint16_t> rows[] = {
+        {Storage({{u"EncryptionInfo", Info(4, 4)}, {u"EncryptedPackage", kPackage}}), fiformat::kEncryptedOoxml},
+        {Storage({}, kInstaller), fiformat::kWindowsInstaller},
+        {Storage({{u"__properties_version1.0", Bytes(32, 0)}, {u"__nameid_version1.0", {}, true}}),
+         fiformat::kMicrosoftOutlookMessage},
+        {Storage({{u"Contents", Bytes(16, 1)}}), FI_UNIDENTIFIED},
+    };
+    for (const auto &[bytes, id] : rows) {
+        SCOPED_TRACE(id);
+        IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "storage.bin"};
+        for (uint32_t flags : {0u, unsigned(FI_IDFLAG_EXTENDED)}) {
+            fitest::ScopedOptions options(flags);
+            IOObject *io = nullptr;
+            ASSERT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 1), 0);
+            uint16_t got = 0;
+            FIIdHandle(io, &got);
+            io->Close(io);
+            EXPECT_EQ(got, flags == 0 ? uint16_t(FI_UNIDENTIFIED) : id);
+        }
+    }
 }
 
 TEST(StoragePackage, EveryRuleHasAName) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checkers/archives/zip_directory.h"
@@ -14,6 +15,7 @@
 #include "fi/fi_host.h"
 #include "formats/registry.h"
 #include "support/counting_object.h"
+#include "support/identify.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -192,6 +194,38 @@ TEST(ZipPackage, ReadsAtMostTheBudgetWhateverTheDirectoryHolds) {
         EXPECT_LE(io.bytesRead, fizip::kZipReadBudget);
         EXPECT_EQ(io.opens, 0);
     }
+}
+
+// FIIdHandleExplain with the given identification flags.
+std::pair<uint16_t, uint16_t> IdentifyWith(const Bytes &bytes, uint32_t flags) {
+    fitest::ScopedOptions options(flags);
+    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "package.bin"};
+    IOObject *io = nullptr;
+    if (IOOpen(&io, IOSPEC_MEMORY, &spec, 1) != 0) return {};
+    uint16_t id = 0;
+    FIExplanation why{};
+    FIIdHandleExplain(io, &id, &why);
+    io->Close(io);
+    return {id, why.rule};
+}
+
+TEST(ZipPackage, ThroughTheDriverBothClassicZipAnswersAreRefined) {
+    constexpr uint16_t kZip = 1802, kEmbeddedZip = 1803;
+    Bytes plain = Package({kOdtMime, "content.xml"}).Build();
+    // Behind a stub longer than the self-extractors' fixed offsets, with
+    // offsets that count it: the classic table finds it through its directory.
+    ZipWriter behind = Package({"[Content_Types].xml", "word/document.xml"});
+    behind.Prefix("MZ" + std::string(40000, '\0'), true);
+    Bytes embedded = behind.Build();
+    EXPECT_EQ(IdentifyWith(plain, 0), std::make_pair(kZip, uint16_t(0)));
+    EXPECT_EQ(IdentifyWith(plain, FI_IDFLAG_EXTENDED),
+              std::make_pair(uint16_t(fiformat::kOdtDocument), uint16_t(fizip::kRuleOpenDocumentMimetype)));
+    EXPECT_EQ(IdentifyWith(embedded, 0), std::make_pair(kEmbeddedZip, uint16_t(0)));
+    EXPECT_EQ(IdentifyWith(embedded, FI_IDFLAG_EXTENDED),
+              std::make_pair(uint16_t(fiformat::kDocxDocument), uint16_t(fizip::kRuleOoxmlWord)));
+    // A plain archive keeps its classic answer in both modes.
+    Bytes other = Package({"readme.txt"}).Build();
+    EXPECT_EQ(IdentifyWith(other, FI_IDFLAG_EXTENDED), std::make_pair(kZip, uint16_t(0)));
 }
 
 TEST(ZipPackage, EveryRuleHasAName) {
