@@ -82,7 +82,8 @@ const Case kCases[] = {
          return b;
      },
      ZipStatus::kNoEndRecord, kNone, false},
-    {"comment longer than the searched tail", [] { return ThreeMembers().Comment(std::string(20000, 'c')).Build(); },
+    {"comment longer than the searched tail",
+     [] { return ThreeMembers().Comment(std::string(fizip::kEndSearchSpan, 'c')).Build(); },
      ZipStatus::kNoEndRecord, kNone, false},
     {"directory offset past the end",
      [] {
@@ -229,7 +230,8 @@ TEST(ZipDirectory, ManyEntriesStopWithinTheBudget) {
     Walk walk = WalkAll(w.Build());
     EXPECT_EQ(walk.status, ZipStatus::kOk);
     EXPECT_FALSE(walk.complete);
-    EXPECT_GT(walk.names.size(), 500u);  // most of the budget goes to entries
+    constexpr size_t kEntryBytes = 46 + 60;
+    EXPECT_GT(walk.names.size() * kEntryBytes, fizip::kZipReadBudget * 9 / 10);  // most of it goes to entries
     EXPECT_LT(walk.names.size(), size_t(fizip::kMaxEntries));
     EXPECT_LE(walk.bytesRead, fizip::kZipReadBudget);
 }

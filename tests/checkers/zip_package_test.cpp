@@ -16,6 +16,7 @@
 #include "formats/registry.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
+#include "support/metered_object.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -226,6 +227,27 @@ TEST(ZipPackage, ThroughTheDriverBothClassicZipAnswersAreRefined) {
     // A plain archive keeps its classic answer in both modes.
     Bytes other = Package({"readme.txt"}).Build();
     EXPECT_EQ(IdentifyWith(other, FI_IDFLAG_EXTENDED), std::make_pair(kZip, uint16_t(0)));
+}
+
+TEST(ZipPackage, AWholeExtendedIdentificationStaysWithin64KiB) {
+    constexpr uint64_t kIdentificationBudget = 64 * 1024;
+    ZipWriter big;
+    big.Add("META-INF/MANIFEST.MF", std::string(20000, 'm'));
+    for (int i = 0; i < 5000; ++i) big.Add("org/example/generated/Class" + std::to_string(i) + ".class", "x");
+    big.Comment(std::string(fizip::kEndSearchSpan - fizip::kEndRecordSize - 10, 'c'));
+    Bytes bytes = big.Build();
+    fitest::ScopedOptions options(FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED);
+    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "big.jar"};
+    IOObject *inner = nullptr;
+    ASSERT_EQ(IOOpen(&inner, IOSPEC_MEMORY, &spec, 1), 0);
+    fitest::HostMeter meter;
+    IOObject *io = fitest::MeterObject(inner, &meter);
+    ASSERT_NE(io, nullptr);
+    uint16_t id = 0;
+    FIIdHandle(io, &id);
+    io->Close(io);
+    EXPECT_EQ(id, fiformat::kJavaArchive);
+    EXPECT_LE(meter.bytesRead, kIdentificationBudget) << meter.bytesRead;
 }
 
 TEST(ZipPackage, EveryRuleHasAName) {

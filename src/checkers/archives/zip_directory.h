@@ -18,14 +18,16 @@
 
 namespace fizip {
 
-// The most bytes one archive may cost, over every request together.
-inline constexpr uint32_t kZipReadBudget = 64 * 1024;
+// The most bytes one archive may cost, over every request together: with
+// the head and the few fixed places that the classic walk reads, a whole
+// identification stays within 64 KiB.
+inline constexpr uint32_t kZipReadBudget = 48 * 1024;
 // The end record's fixed part, and the longest comment that may follow it.
 inline constexpr uint32_t kEndRecordSize = 22;
 inline constexpr uint32_t kMaxCommentLength = 0xFFFF;
 // How far back from the end the end record is looked for: comments longer
 // than this are not searched through (the archive is then left alone).
-inline constexpr uint32_t kEndSearchSpan = 16 * 1024 + kEndRecordSize;
+inline constexpr uint32_t kEndSearchSpan = 8 * 1024 + kEndRecordSize;
 // Entries looked at, at most, whatever the end record claims; short
 // entries would otherwise spend the whole budget.
 inline constexpr uint32_t kMaxEntries = 1024;
