@@ -82,11 +82,9 @@ inline constexpr size_t kMaxNameLength = 63;
 // ---------------------------------------------------------------------------
 // Look-ups
 
-// Where the format with this ID stands in kFormats, or kFormatCount. The
-// list is sorted by ID, so a binary search keeps this cheap. The tests
-// below go by index, not by pointer, because GCC's undefined-behaviour
-// sanitizer does not let a constant expression compare the address of an
-// element with nullptr.
+// Where the format with this ID stands in kFormats; kFormatCount if nowhere.
+// Compile-time checks ask by index rather than by pointer, so that they stay
+// constant expressions when the sanitizers instrument pointer comparisons.
 constexpr size_t IndexOf(uint16_t id) {
     size_t lo = 0, hi = kFormatCount;
     while (lo < hi) {
@@ -97,17 +95,17 @@ constexpr size_t IndexOf(uint16_t id) {
     return lo < kFormatCount && kFormats[lo].id == id ? lo : kFormatCount;
 }
 
+constexpr bool Exists(uint16_t id) { return IndexOf(id) != kFormatCount; }
+
 // The format with this ID, or nullptr.
 constexpr const Format *Find(uint16_t id) {
     size_t at = IndexOf(id);
-    return at < kFormatCount ? &kFormats[at] : nullptr;
+    return at != kFormatCount ? &kFormats[at] : nullptr;
 }
-
-constexpr bool Exists(uint16_t id) { return IndexOf(id) < kFormatCount; }
 
 constexpr bool IsClassic(uint16_t id) {
     size_t at = IndexOf(id);
-    return at < kFormatCount && kFormats[at].catalogue == Catalogue::Classic;
+    return at != kFormatCount && kFormats[at].catalogue == Catalogue::Classic;
 }
 
 // Whether `extension` (any case, without the dot) is one of the format's
