@@ -1,13 +1,16 @@
 // Drives the ZIP central-directory reader over arbitrary bytes: finds the
-// end record, walks every entry it will give, reads each stored member it
-// can, then names the package through FIRefineZipPackage on a memory object.
+// end record, walks every entry it will give, reads (and inflates) each
+// member it can, then names the package through FIRefineZipPackage on a
+// memory object; and inflates the bytes as they are.
 // Every request the reader makes is checked against the budget, and every
 // entry it returns against the bounds it promises.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "checkers/archives/inflate.h"
 #include "checkers/archives/zip_directory.h"
+#include "checkers/archives/zip_members.h"
 #include "checkers/extended.h"
 #include "fi/fi_host.h"
 #include "fuzz/targets.h"
@@ -35,6 +38,11 @@ private:
     fizip::SpanBytes inner_;
 };
 
+bool InflatesWithinItsBuffer(std::span<const uint8_t> in) {
+    uint8_t out[fizip::kMaxContentTypesText];
+    return fizip::Inflate(in, out).length <= sizeof out;
+}
+
 bool EntryKeepsItsBounds(const fizip::ZipEntry &entry, uint64_t size) {
     if (entry.name.size() > fizip::kMaxNameLength) return false;
     if (!entry.name.empty() && entry.name.size() != entry.nameLength) return false;
@@ -58,6 +66,10 @@ bool WalkDirectory(const uint8_t *data, size_t size) {
             uint8_t content[fizip::kMaxMemberRead];
             int length = directory.ReadStoredMember(entry, content);
             if (length > int(fizip::kMaxMemberRead)) return false;
+            uint8_t raw[fizip::kMaxRawMemberRead];
+            int rawLength = directory.ReadMemberStart(entry, raw);
+            if (rawLength > int(fizip::kMaxRawMemberRead)) return false;
+            if (rawLength > 0 && !InflatesWithinItsBuffer({raw, size_t(rawLength)})) return false;
         }
         if (directory.EntriesRead() > fizip::kMaxEntries) return false;
     }
@@ -80,5 +92,7 @@ bool RefinementInItsRanges(const uint8_t *data, size_t size) {
 }  // namespace
 
 bool FuzzZipDirectory(const uint8_t *data, size_t size) {
-    return WalkDirectory(data, size) && RefinementInItsRanges(data, size);
+    // The bytes themselves as a compressed stream, too.
+    return WalkDirectory(data, size) && RefinementInItsRanges(data, size) &&
+           InflatesWithinItsBuffer({data, size});
 }

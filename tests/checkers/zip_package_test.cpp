@@ -122,6 +122,70 @@ TEST(ZipPackage, NamesThePackageByItsMembersInEveryOrder) {
     }
 }
 
+// A stored content-type list whose overrides give these content types.
+std::string ContentTypes(const Names &types) {
+    std::string xml = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
+    for (size_t i = 0; i < types.size(); ++i)
+        xml += "<Override PartName=\"/part" + std::to_string(i) + ".xml\" ContentType=\"" + types[i] + "\"/>";
+    return xml + "</Types>";
+}
+
+TEST(ZipPackage, TheMainPartsContentTypeMakesTheAnswerExact) {
+    const std::string kWordMain = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    const struct {
+        const char *what;
+        std::string list;
+        const char *folder;
+        bool vbaProject;
+        uint16_t id, rule;
+    } rows[] = {
+        {"Word document", ContentTypes({kWordMain}), "word/document.xml", false, fiformat::kDocxDocument,
+         fizip::kRuleOoxmlContentType},
+        {"Word template", ContentTypes({"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"}),
+         "word/document.xml", false, fiformat::kDotxTemplate, fizip::kRuleOoxmlContentType},
+        {"macro-enabled Word document without a VBA project",
+         ContentTypes({"application/vnd.ms-word.document.macroEnabled.main+xml"}), "word/document.xml", false,
+         fiformat::kDocmDocument, fizip::kRuleOoxmlContentType},
+        {"macro-enabled Word template", ContentTypes({"application/vnd.ms-word.template.macroEnabledTemplate.main+xml"}),
+         "word/document.xml", true, fiformat::kDotmTemplate, fizip::kRuleOoxmlContentType},
+        {"Excel template", ContentTypes({"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"}),
+         "xl/workbook.xml", false, fiformat::kXltxTemplate, fizip::kRuleOoxmlContentType},
+        {"macro-enabled Excel template", ContentTypes({"application/vnd.ms-excel.template.macroEnabled.main+xml"}),
+         "xl/workbook.xml", false, fiformat::kXltmTemplate, fizip::kRuleOoxmlContentType},
+        {"PowerPoint template",
+         ContentTypes({"application/vnd.openxmlformats-officedocument.presentationml.template.main+xml"}),
+         "ppt/presentation.xml", false, fiformat::kPotxTemplate, fizip::kRuleOoxmlContentType},
+        {"PowerPoint slide show",
+         ContentTypes({"application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml"}),
+         "ppt/presentation.xml", false, fiformat::kPpsxSlideShow, fizip::kRuleOoxmlContentType},
+        {"macro-enabled PowerPoint slide show",
+         ContentTypes({"application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml"}), "ppt/presentation.xml", false,
+         fiformat::kPpsmSlideShow, fizip::kRuleOoxmlContentType},
+        {"macro-enabled PowerPoint template", ContentTypes({"application/vnd.ms-powerpoint.template.macroEnabled.main+xml"}),
+         "ppt/presentation.xml", false, fiformat::kPotmTemplate, fizip::kRuleOoxmlContentType},
+        {"a spreadsheet's content type for a word/ part: the names decide",
+         ContentTypes({"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"}),
+         "word/document.xml", false, fiformat::kDocxDocument, fizip::kRuleOoxmlWord},
+        {"two main content types: the names decide",
+         ContentTypes({kWordMain, "application/vnd.ms-word.document.macroEnabled.main+xml"}), "word/document.xml", true,
+         fiformat::kDocmDocument, fizip::kRuleOoxmlWordMacros},
+        {"the content type outside quotes: the names decide", "<Types><!-- " + kWordMain + " --></Types>",
+         "word/document.xml", false, fiformat::kDocxDocument, fizip::kRuleOoxmlWord},
+        {"a list that is not there to read: the names decide", "", "word/document.xml", false,
+         fiformat::kDocxDocument, fizip::kRuleOoxmlWord},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ZipWriter w;
+        w.Add("_rels/.rels", "<x/>", 8).Add(row.folder, "<x/>", 8);
+        if (row.vbaProject) w.Add(std::string(row.folder).substr(0, std::string(row.folder).find('/') + 1) + "vbaProject.bin");
+        w.Add("[Content_Types].xml", row.list);
+        FIRefinement got = Refine(w.Build());
+        EXPECT_EQ(got.id, row.id);
+        EXPECT_EQ(got.rule, row.rule);
+    }
+}
+
 TEST(ZipPackage, EveryOpenDocumentMimetypeNamesItsFormat) {
     const struct {
         const char *mimetype;
@@ -254,7 +318,7 @@ TEST(ZipPackage, EveryRuleHasAName) {
     for (uint16_t rule : {fizip::kRuleOoxmlWord, fizip::kRuleOoxmlWordMacros, fizip::kRuleOoxmlSheet,
                           fizip::kRuleOoxmlSheetMacros, fizip::kRuleOoxmlSlides, fizip::kRuleOoxmlSlidesMacros,
                           fizip::kRuleOpenDocumentMimetype, fizip::kRuleEpubMimetype, fizip::kRuleAndroidPackage,
-                          fizip::kRuleJavaManifest}) {
+                          fizip::kRuleJavaManifest, fizip::kRuleOoxmlContentType}) {
         ASSERT_NE(FIZipRuleName(rule), nullptr) << rule;
         EXPECT_EQ(std::string(FIZipRuleName(rule)).rfind("ZIP package: ", 0), 0u);
     }

@@ -302,22 +302,36 @@ bool ZipDirectory::Next(ZipEntry *entry) {
 
 // --- Member data -----------------------------------------------------------------
 
-int ZipDirectory::ReadStoredMember(const ZipEntry &entry, std::span<uint8_t> out) {
-    if (!opened_ || !entry.placeKnown || entry.name.empty() || entry.name.size() > kMaxNameLength) return -1;
-    if (entry.method != kMethodStored || (entry.flags & kFlagEncrypted) != 0) return -1;
-    if (entry.compressedSize != entry.uncompressedSize || entry.uncompressedSize > kMaxMemberRead ||
-        entry.uncompressedSize > out.size()) {
-        return -1;
-    }
+bool ZipDirectory::MemberDataAt(const ZipEntry &entry, uint64_t *dataAt) {
+    if (!opened_ || !entry.placeKnown || entry.name.empty() || entry.name.size() > kMaxNameLength) return false;
+    if ((entry.flags & kFlagEncrypted) != 0) return false;
     uint8_t header[kLocalFixedSize + kMaxNameLength];
     std::span<uint8_t> wanted = std::span(header).first(kLocalFixedSize + entry.name.size());
-    if (!ReadExact(entry.localHeaderAt, wanted) || Le32(header) != kLocalHeaderSignature) return -1;
+    if (!ReadExact(entry.localHeaderAt, wanted) || Le32(header) != kLocalHeaderSignature) return false;
     if (Le16(header + kLocalNameLengthAt) != entry.name.size() ||
         std::memcmp(header + kLocalFixedSize, entry.name.data(), entry.name.size()) != 0) {
+        return false;
+    }
+    *dataAt = entry.localHeaderAt + wanted.size() + Le16(header + kLocalExtraLengthAt);
+    return true;
+}
+
+int ZipDirectory::ReadStoredMember(const ZipEntry &entry, std::span<uint8_t> out) {
+    if (entry.method != kMethodStored || entry.compressedSize != entry.uncompressedSize ||
+        entry.uncompressedSize > kMaxMemberRead || entry.uncompressedSize > out.size()) {
         return -1;
     }
-    uint64_t dataAt = entry.localHeaderAt + wanted.size() + Le16(header + kLocalExtraLengthAt);
+    uint64_t dataAt = 0;
+    if (!MemberDataAt(entry, &dataAt)) return -1;
     size_t length = size_t(entry.uncompressedSize);
+    if (length > 0 && !ReadExact(dataAt, out.first(length))) return -1;
+    return int(length);
+}
+
+int ZipDirectory::ReadMemberStart(const ZipEntry &entry, std::span<uint8_t> out) {
+    uint64_t dataAt = 0;
+    if (!MemberDataAt(entry, &dataAt)) return -1;
+    size_t length = size_t(std::min<uint64_t>({entry.compressedSize, out.size(), kMaxRawMemberRead}));
     if (length > 0 && !ReadExact(dataAt, out.first(length))) return -1;
     return int(length);
 }

@@ -36,6 +36,8 @@ inline constexpr uint32_t kMaxEntries = 1024;
 inline constexpr uint16_t kMaxNameLength = 64;
 // The largest stored member whose data is read (a mimetype string).
 inline constexpr uint32_t kMaxMemberRead = 96;
+// The most compressed bytes read from the start of one member.
+inline constexpr uint32_t kMaxRawMemberRead = 4096;
 
 // Bytes at absolute offsets of one file.
 class ZipBytes {
@@ -116,6 +118,11 @@ public:
     // checked to name the same member; the length, or -1 when it cannot be
     // read as such.
     int ReadStoredMember(const ZipEntry &entry, std::span<uint8_t> out);
+    // The first bytes of a member's data as they stand in the file (still
+    // compressed if the member is), at most out.size() and never more than
+    // kMaxRawMemberRead, after the same local header check; the count, or
+    // -1 when the member cannot be read so.
+    int ReadMemberStart(const ZipEntry &entry, std::span<uint8_t> out);
 
     // Bytes charged to the budget so far.
     uint32_t BytesRead() const { return kZipReadBudget - budgetLeft_; }
@@ -130,6 +137,9 @@ private:
     // pos when it does not; nullptr when those bytes cannot be had.
     const uint8_t *DirectoryBytes(uint64_t pos, size_t size);
 
+    // Where the data of entry's member starts, once its local header is
+    // found to name the same member; false when it cannot be.
+    bool MemberDataAt(const ZipEntry &entry, uint64_t *dataAt);
     bool FindEndRecord(uint64_t *at);
     ZipStatus ReadEndRecord(uint64_t at);
     ZipStatus ReadZip64EndRecord(uint64_t endRecordAt);

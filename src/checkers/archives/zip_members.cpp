@@ -56,11 +56,68 @@ constexpr RuleNameRow kRuleNames[] = {
     {kRuleOoxmlSheetMacros, "ZIP package: OOXML xl/ part with a VBA project"},
     {kRuleOoxmlSlides, "ZIP package: OOXML content types and a ppt/ part"},
     {kRuleOoxmlSlidesMacros, "ZIP package: OOXML ppt/ part with a VBA project"},
+    {kRuleOoxmlContentType, "ZIP package: OOXML main part's content type"},
     {kRuleOpenDocumentMimetype, "ZIP package: OpenDocument mimetype member"},
     {kRuleEpubMimetype, "ZIP package: EPUB mimetype member"},
     {kRuleAndroidPackage, "ZIP package: Android manifest with Dalvik code or resources"},
     {kRuleJavaManifest, "ZIP package: Java manifest"},
 };
+
+// The content types of the OOXML main parts, each with its format and the
+// names rule of its kind (the plain one).
+struct MainPartRow {
+    std::string_view contentType;
+    uint16_t id;
+    uint16_t kindRule;
+};
+
+constexpr MainPartRow kMainParts[] = {
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml", fiformat::kDocxDocument,
+     kRuleOoxmlWord},
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", fiformat::kDotxTemplate,
+     kRuleOoxmlWord},
+    {"application/vnd.ms-word.document.macroEnabled.main+xml", fiformat::kDocmDocument, kRuleOoxmlWord},
+    {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml", fiformat::kDotmTemplate, kRuleOoxmlWord},
+    {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml", fiformat::kXlsxWorkbook,
+     kRuleOoxmlSheet},
+    {"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml", fiformat::kXltxTemplate,
+     kRuleOoxmlSheet},
+    {"application/vnd.ms-excel.sheet.macroEnabled.main+xml", fiformat::kXlsmWorkbook, kRuleOoxmlSheet},
+    {"application/vnd.ms-excel.template.macroEnabled.main+xml", fiformat::kXltmTemplate, kRuleOoxmlSheet},
+    {"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml",
+     fiformat::kPptxPresentation, kRuleOoxmlSlides},
+    {"application/vnd.openxmlformats-officedocument.presentationml.template.main+xml", fiformat::kPotxTemplate,
+     kRuleOoxmlSlides},
+    {"application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml", fiformat::kPpsxSlideShow,
+     kRuleOoxmlSlides},
+    {"application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml", fiformat::kPptmPresentation,
+     kRuleOoxmlSlides},
+    {"application/vnd.ms-powerpoint.template.macroEnabled.main+xml", fiformat::kPotmTemplate, kRuleOoxmlSlides},
+    {"application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml", fiformat::kPpsmSlideShow, kRuleOoxmlSlides},
+};
+
+// The plain rule of the kind a names rule found: word, sheet or slides.
+uint16_t KindRule(uint16_t rule) {
+    switch (rule) {
+        case kRuleOoxmlWord:
+        case kRuleOoxmlWordMacros: return kRuleOoxmlWord;
+        case kRuleOoxmlSheet:
+        case kRuleOoxmlSheetMacros: return kRuleOoxmlSheet;
+        case kRuleOoxmlSlides:
+        case kRuleOoxmlSlidesMacros: return kRuleOoxmlSlides;
+        default: return 0;
+    }
+}
+
+// Whether the list gives some part this content type: the value in quotes.
+bool NamesContentType(std::string_view list, std::string_view type) {
+    for (size_t at = list.find(type); at != std::string_view::npos; at = list.find(type, at + 1)) {
+        bool opened = at > 0 && list[at - 1] == '"';
+        bool closed = at + type.size() < list.size() && list[at + type.size()] == '"';
+        if (opened && closed) return true;
+    }
+    return false;
+}
 
 // One OOXML document kind: the folder of its main part and its IDs.
 struct OoxmlKind {
@@ -91,6 +148,19 @@ void PackageMembers::Note(std::string_view name) {
     wordPart = wordPart || StartsIgnoringCase(name, "word/");
     sheetPart = sheetPart || StartsIgnoringCase(name, "xl/");
     slidePart = slidePart || StartsIgnoringCase(name, "ppt/");
+}
+
+FIRefinement OoxmlByContentTypes(std::string_view contentTypes, FIRefinement byNames) {
+    uint16_t kind = KindRule(byNames.rule);
+    if (kind == 0) return {};
+    const MainPartRow *found = nullptr;
+    for (const MainPartRow &row : kMainParts) {
+        if (!NamesContentType(contentTypes, row.contentType)) continue;
+        if (found != nullptr) return {};  // two main parts: the list does not say which
+        found = &row;
+    }
+    if (found == nullptr || found->kindRule != kind) return {};
+    return {found->id, kRuleOoxmlContentType, 0};
 }
 
 FIRefinement PackageByMimetype(std::string_view content) {

@@ -18,6 +18,7 @@ enum ZipRule : uint16_t {
     kRuleOoxmlSheetMacros = 603,
     kRuleOoxmlSlides = 604,
     kRuleOoxmlSlidesMacros = 605,
+    kRuleOoxmlContentType = 606,
     kRuleOpenDocumentMimetype = 610,
     kRuleEpubMimetype = 611,
     kRuleAndroidPackage = 620,
@@ -28,8 +29,11 @@ inline constexpr uint16_t kLastZipRule = 649;
 
 const char *ZipRuleName(uint16_t rule);
 
-// The mimetype member, the only one whose content is read.
+// The members whose content is read: the mimetype, and the OOXML
+// content-type list (often compressed), of which only the start is read.
 inline constexpr std::string_view kMimetypeMember = "mimetype";
+inline constexpr std::string_view kContentTypesMember = "[Content_Types].xml";
+inline constexpr size_t kMaxContentTypesText = 8192;
 
 // What the names seen so far show. Names are compared without regard to
 // ASCII case, as the package formats' own readers compare them.
@@ -50,5 +54,10 @@ struct PackageMembers {
 FIRefinement PackageByMimetype(std::string_view content);
 // The format that the member names show; id 0 when they show none.
 FIRefinement PackageByMembers(const PackageMembers &members);
+// The OOXML format that the content-type list gives the main part, when the
+// list names exactly one main content type and it is of the kind that the
+// member names found (byNames); id 0 otherwise. Tells templates, slide
+// shows and macro-enabled documents without a VBA project.
+FIRefinement OoxmlByContentTypes(std::string_view contentTypes, FIRefinement byNames);
 
 }  // namespace fizip

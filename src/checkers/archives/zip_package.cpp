@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "checkers/archives/inflate.h"
 #include "checkers/archives/zip_directory.h"
 #include "checkers/archives/zip_members.h"
 #include "checkers/extended.h"
@@ -50,6 +51,48 @@ FIRefinement ByMimetypeMember(fizip::ZipDirectory &directory, fizip::ZipEntry en
     return fizip::PackageByMimetype(std::string_view(reinterpret_cast<const char *>(content.data()), size_t(length)));
 }
 
+constexpr uint16_t kMethodStored = 0, kMethodDeflated = 8;
+
+// A directory entry kept past the walk, with its own copy of the name.
+struct KeptEntry {
+    fizip::ZipEntry entry;
+    std::array<char, fizip::kMaxNameLength> name{};
+    bool kept = false;
+
+    void Keep(const fizip::ZipEntry &from) {
+        entry = from;
+        std::copy(from.name.begin(), from.name.end(), name.begin());
+        entry.name = std::string_view(name.data(), from.name.size());
+        kept = true;
+    }
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// The names' OOXML answer made exact by the start of the content-type
+// list: stored, or deflated and inflated into a buffer of its own.
+FIRefinement ByContentTypes(fizip::ZipDirectory &directory, const KeptEntry &list, FIRefinement byNames) {
+    uint16_t method = list.entry.method;
+    if (!list.kept || (method != kMethodStored && method != kMethodDeflated)) return byNames;
+    std::array<uint8_t, fizip::kMaxRawMemberRead> raw{};
+    int length = directory.ReadMemberStart(list.entry, raw);
+    if (length <= 0) return byNames;
+    std::array<uint8_t, fizip::kMaxContentTypesText> text{};
+    std::span<const uint8_t> content = std::span(raw).first(size_t(length));
+    if (method == kMethodDeflated) {
+        fizip::Inflated inflated = fizip::Inflate(content, text);
+        content = std::span(text).first(inflated.length);
+    }
+    FIRefinement exact = fizip::OoxmlByContentTypes(
+        std::string_view(reinterpret_cast<const char *>(content.data()), content.size()), byNames);
+    return exact.id != 0 ? exact : byNames;
+}
+
 }  // namespace
 
 FIRefinement FIRefineZipPackage(FIReader *reader) {
@@ -58,6 +101,7 @@ FIRefinement FIRefineZipPackage(FIReader *reader) {
     fizip::ZipDirectory directory(bytes);
     if (directory.Open() != fizip::ZipStatus::kOk) return {};
     fizip::PackageMembers members;
+    KeptEntry contentTypes;
     fizip::ZipEntry entry;
     while (directory.Next(&entry)) {
         if (entry.name == fizip::kMimetypeMember) {
@@ -67,8 +111,11 @@ FIRefinement FIRefineZipPackage(FIReader *reader) {
             continue;
         }
         members.Note(entry.name);
+        if (!contentTypes.kept && SameIgnoringCase(entry.name, fizip::kContentTypesMember)) contentTypes.Keep(entry);
     }
-    return fizip::PackageByMembers(members);
+    FIRefinement byNames = fizip::PackageByMembers(members);
+    if (byNames.rule < fizip::kRuleOoxmlWord || byNames.rule > fizip::kRuleOoxmlSlidesMacros) return byNames;
+    return ByContentTypes(directory, contentTypes, byNames);
 }
 
 const char *FIZipRuleName(uint16_t rule) { return fizip::ZipRuleName(rule); }

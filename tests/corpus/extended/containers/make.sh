@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the package and storage fixtures of the extended catalogue with real
-# programs: LibreOffice (OOXML and OpenDocument, templates, a macro-enabled
-# document), pandoc (EPUB, DOCX, ODT), the JDK's jar, zip (an Android-like
+# programs: LibreOffice (OOXML and OpenDocument, their templates, and
+# macro-enabled forms), pandoc (EPUB, DOCX, ODT), the JDK's jar, zip (an Android-like
 # package, and an OpenDocument file rezipped with its members in another
 # order) and msitools' wixl (a Windows Installer package). Run from
 # anywhere; writes beside this script, with expected.tsv. The results are
@@ -22,7 +22,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 profile="file://$work/profile"
 cd "$work"
-rm -f "$here"/*.docx "$here"/*.docm "$here"/*.xlsx "$here"/*.pptx "$here"/*.od? "$here"/*.ot? \
+rm -f "$here"/*.docx "$here"/*.docm "$here"/*.dotx "$here"/*.xlsx "$here"/*.xlsm "$here"/*.xltx \
+    "$here"/*.pptx "$here"/*.pptm "$here"/*.potx "$here"/*.od? "$here"/*.ot? \
     "$here"/*.epub "$here"/*.jar "$here"/*.apk "$here"/*.msi
 
 # --- sources ----------------------------------------------------------------
@@ -66,11 +67,21 @@ convert ots sheet.csv libreoffice.ots;      row libreoffice.ots 6623 "LibreOffic
 convert pptx slides.fodp libreoffice.pptx;  row libreoffice.pptx 6604 "LibreOffice --convert-to pptx"
 convert odp slides.fodp libreoffice.odp;    row libreoffice.odp 6624 "LibreOffice --convert-to odp"
 convert odg drawing.fodg libreoffice.odg;   row libreoffice.odg 6626 "LibreOffice --convert-to odg"
-# LibreOffice writes no VBA project for a document without macros: only the
-# (compressed) content-type list says macro-enabled, so by its members this
-# is a plain Word document.
+# Templates and macro-enabled forms, told by the main part's content type in
+# the (compressed) content-type list. LibreOffice writes no VBA project for
+# a document without macros: only that list says macro-enabled.
 convert "docm:MS Word 2007 XML VBA" letter.txt libreoffice-no-macros.docm
-row libreoffice-no-macros.docm 6600 "LibreOffice --convert-to docm (no VBA project)"
+row libreoffice-no-macros.docm 6601 "LibreOffice --convert-to docm (no VBA project)"
+convert "dotx:MS Word 2007 XML Template" letter.txt libreoffice.dotx
+row libreoffice.dotx 6606 "LibreOffice --convert-to dotx"
+convert "xlsm:Calc MS Excel 2007 VBA XML" sheet.csv libreoffice-no-macros.xlsm
+row libreoffice-no-macros.xlsm 6603 "LibreOffice --convert-to xlsm (no VBA project)"
+convert "xltx:Calc MS Excel 2007 XML Template" sheet.csv libreoffice.xltx
+row libreoffice.xltx 6608 "LibreOffice --convert-to xltx"
+convert "pptm:Impress MS PowerPoint 2007 XML VBA" slides.fodp libreoffice-no-macros.pptm
+row libreoffice-no-macros.pptm 6605 "LibreOffice --convert-to pptm (no VBA project)"
+convert "potx:Impress MS PowerPoint 2007 XML Template" slides.fodp libreoffice.potx
+row libreoffice.potx 6610 "LibreOffice --convert-to potx"
 
 # --- pandoc -------------------------------------------------------------------
 pandoc -o "$here/pandoc.epub" --metadata title="A small book" book.md;  row pandoc.epub 6640 "pandoc -o book.epub"
