@@ -79,7 +79,8 @@ TEST(ExtendedCorpus, EveryStrongSignatureDecidesForARealFile) {
     for (const fitest::CorpusFile &f : rows) seen.insert(IdentifyFile(fitest::CorpusDir() + "/" + f.path, kExtendedFlags).why.rule);
     for (size_t i = 0; i < FIExtendedEntryCount; ++i) {
         uint16_t rule = FIExtendedEntryRules[i];
-        if (notOnRealFiles.count(rule) == 0) EXPECT_TRUE(seen.count(rule)) << "rule " << rule << " decides for no corpus file";
+        if (notOnRealFiles.count(rule) != 0) continue;
+        EXPECT_TRUE(seen.count(rule)) << "rule " << rule << " decides for no corpus file";
     }
     EXPECT_TRUE(seen.count(500)) << "PE behind MZ";
     EXPECT_TRUE(seen.count(590)) << "exact extensions";
