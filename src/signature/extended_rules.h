@@ -45,6 +45,7 @@ enum Rule : uint16_t {
     kRuleId3 = 32,
     kRuleDicom = 33,
     kRuleIccProfile = 34,
+    kRuleMpegFrames = 35,
     kLastStrongRule = 499,
 
     // Refinements of a classic answer, after the classic walk

@@ -3,7 +3,8 @@
 // audio behind ID3v2 tags or from its first frames, DICOM and ICC headers.
 // One table of built cases, then the real files of the media corpus, each of
 // which exactly one checker must claim, also from wherever the reader stands,
-// and whose every prefix no checker may misname.
+// and whose every prefix no checker may misname; then those files through
+// the driver in both modes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,7 +32,8 @@ struct Named {
 };
 constexpr Named kCheckers[] = {
     {"iso", FICheckIsoMedia}, {"matroska", FICheckMatroska}, {"ogg", FICheckOgg},
-    {"id3", FICheckId3Audio}, {"dicom", FICheckDicom},       {"icc", FICheckIccProfile},
+    {"id3", FICheckId3Audio}, {"mpeg", FICheckMpegFrames},   {"dicom", FICheckDicom},
+    {"icc", FICheckIccProfile},
 };
 
 // Runs a checker on a fresh reader over bytes; the reader stands at skip first.
@@ -272,7 +274,8 @@ std::vector<Case> BuiltCases() {
         {"tag, then MP2", FICheckId3Audio, Cat({Id3(3, 0, 40), Frames(kMp2, 96, 2)}), kMP2Audio},
         {"tag, then ADTS", FICheckId3Audio, Cat({Id3(4, 0, 40), Adts(100, 2)}), kAACAudio},
         {"tag, then layer I", FICheckId3Audio, Cat({Id3(3, 0, 40), Frames(kLayer1, 100, 2)}), 0},
-        {"tag, then FLAC", FICheckId3Audio, Cat({Id3(3, 0, 40), Text("fLaC"), Zeros(40)}), 0},
+        {"tag, then FLAC", FICheckId3Audio, Cat({Id3(3, 0, 40), Text("fLaC"), Zeros(40)}), kFlacAudio},
+        {"tag, then fLaX", FICheckId3Audio, Cat({Id3(3, 0, 40), Text("fLaX"), Zeros(40)}), 0},
         {"tag and nothing after it", FICheckId3Audio, Id3(3, 0, 40), 0},
         {"size byte with its top bit set", FICheckId3Audio,
          [&] { Bytes b = Cat({Id3(3, 0, 40), mp3Frames}); b[9] |= 0x80; return b; }(), 0},
@@ -285,22 +288,24 @@ std::vector<Case> BuiltCases() {
         {"reserved MPEG version after a tag", FICheckId3Audio, Cat({Id3(3, 0, 40), Frames({0xFF, 0xEB, 0x10, 0xC4}, kMp3Length, 3)}), 0},
 
         // MPEG audio without a tag: three frames, each where the one before says.
-        {"three MP3 frames", FICheckId3Audio, mp3Frames, kMP3Audio},
-        {"padded frames are one byte longer", FICheckId3Audio, Frames(kMp3Padded, kMp3Length + 1, 3), kMP3Audio},
-        {"padded header but frames of the unpadded length", FICheckId3Audio, Frames(kMp3Padded, kMp3Length, 3), 0},
-        {"MPEG-2 layer III", FICheckId3Audio, Frames(kMpeg2Layer3, 26, 3), kMP3Audio},
-        {"MPEG-2.5 layer III", FICheckId3Audio, Frames(kMpeg25Layer3, 52, 3), kMP3Audio},
-        {"three MP2 frames", FICheckId3Audio, Frames(kMp2, 96, 3), kMP2Audio},
-        {"three ADTS frames", FICheckId3Audio, Adts(120, 3), kAACAudio},
-        {"two frames, then the end", FICheckId3Audio, Frames(kMp3, kMp3Length, 2), 0},
-        {"one frame, then the end", FICheckId3Audio, Frames(kMp3, kMp3Length, 1), 0},
-        {"second frame of another sample rate", FICheckId3Audio,
+        {"three MP3 frames", FICheckMpegFrames, mp3Frames, kMP3Audio},
+        {"padded frames are one byte longer", FICheckMpegFrames, Frames(kMp3Padded, kMp3Length + 1, 3), kMP3Audio},
+        {"padded header but frames of the unpadded length", FICheckMpegFrames, Frames(kMp3Padded, kMp3Length, 3), 0},
+        {"MPEG-2 layer III", FICheckMpegFrames, Frames(kMpeg2Layer3, 26, 3), kMP3Audio},
+        {"MPEG-2.5 layer III", FICheckMpegFrames, Frames(kMpeg25Layer3, 52, 3), kMP3Audio},
+        {"three MP2 frames", FICheckMpegFrames, Frames(kMp2, 96, 3), kMP2Audio},
+        {"three ADTS frames", FICheckMpegFrames, Adts(120, 3), kAACAudio},
+        {"two frames, then the end", FICheckMpegFrames, Frames(kMp3, kMp3Length, 2), 0},
+        {"one frame, then the end", FICheckMpegFrames, Frames(kMp3, kMp3Length, 1), 0},
+        {"second frame of another sample rate", FICheckMpegFrames,
          Cat({Frames(kMp3, kMp3Length, 1), Frames({0xFF, 0xFB, 0x14, 0xC4}, 96, 2)}), 0},
-        {"second frame of another layer", FICheckId3Audio, Cat({Frames(kMp3, kMp3Length, 1), Frames(kMp2, 96, 2)}), 0},
-        {"free bit rate without a tag", FICheckId3Audio, Frames({0xFF, 0xFB, 0x00, 0xC4}, 200, 3), 0},
-        {"ADTS frame length below its header", FICheckId3Audio, Adts(6, 3), 0},
-        {"sync bits alone", FICheckId3Audio, Cat({{0xFF, 0xE0}, Zeros(400)}), 0},
-        {"JPEG start", FICheckId3Audio, Cat({{0xFF, 0xD8, 0xFF, 0xE0}, Zeros(400)}), 0},
+        {"second frame of another layer", FICheckMpegFrames, Cat({Frames(kMp3, kMp3Length, 1), Frames(kMp2, 96, 2)}), 0},
+        {"free bit rate without a tag", FICheckMpegFrames, Frames({0xFF, 0xFB, 0x00, 0xC4}, 200, 3), 0},
+        {"ADTS frame length below its header", FICheckMpegFrames, Adts(6, 3), 0},
+        {"sync bits alone", FICheckMpegFrames, Cat({{0xFF, 0xE0}, Zeros(400)}), 0},
+        {"JPEG start", FICheckMpegFrames, Cat({{0xFF, 0xD8, 0xFF, 0xE0}, Zeros(400)}), 0},
+        {"frames after a tag are the tag checker's", FICheckMpegFrames, Cat({Id3(3, 0, 40), mp3Frames}), 0},
+        {"frames without a tag are not the tag checker's", FICheckId3Audio, mp3Frames, 0},
 
         // DICOM.
         {"DICM after a zero preamble", FICheckDicom, Dicom(), kDICOMImage},
@@ -362,6 +367,9 @@ std::vector<RealFile> RealFiles() {
 // The checker's own "of my family, codec not known" answer, which a cut-off file may get.
 bool IsFamilyFallback(uint16_t id) { return id == kISOBaseMedia || id == kOggMedia; }
 
+// WebP and bare FLAC are byte signatures of the extended table, named without a checker.
+bool NamedByTheTableAlone(const RealFile &f) { return f.id == kWebPImage || (f.id == kFlacAudio && f.bytes[0] == 'f'); }
+
 TEST(MediaCheckers, EveryRealFileIsClaimedByExactlyOneChecker) {
     std::vector<RealFile> files = RealFiles();
     ASSERT_GE(files.size(), 30u);
@@ -377,7 +385,7 @@ TEST(MediaCheckers, EveryRealFileIsClaimedByExactlyOneChecker) {
                 if (skip == 0) ++claimed;
             }
         }
-        EXPECT_EQ(claimed, 1) << f.path;
+        EXPECT_EQ(claimed, NamedByTheTableAlone(f) ? 0 : 1) << f.path;
     }
 }
 
@@ -392,6 +400,28 @@ TEST(MediaCheckers, NoPrefixOfARealFileIsMisnamed) {
                     ADD_FAILURE() << f.path << " cut at " << n << ": " << c.name << " says " << id;
             }
         }
+    }
+}
+
+// Through the driver: with the extended flag the table's lines reach the
+// checkers; without it the answer stays in the classic catalogue.
+uint16_t Identify(const RealFile &f, uint32_t flags) {
+    fitest::ScopedOptions options(flags);
+    std::string name = f.path.substr(f.path.rfind('/') + 1);
+    IOMemorySpec spec{f.bytes.data(), uint32_t(f.bytes.size()), name.c_str()};
+    IOObject *io = nullptr;
+    if (IOOpen(&io, IOSPEC_MEMORY, &spec, 1) != 0) return 0;
+    uint16_t id = 0;
+    FIIdHandle(io, &id);
+    io->Close(io);
+    return id;
+}
+
+TEST(MediaIdentification, ExtendedModeNamesEveryRealFileAndClassicModeStaysClassic) {
+    for (const RealFile &f : RealFiles()) {
+        EXPECT_EQ(Identify(f, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED), f.id) << f.path;
+        EXPECT_EQ(Identify(f, FI_IDFLAG_EXTENDED), f.id) << f.path;
+        EXPECT_TRUE(IsClassic(Identify(f, FI_IDFLAG_TEXT))) << f.path;
     }
 }
 

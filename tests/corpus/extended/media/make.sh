@@ -26,8 +26,8 @@ need img2dcm dcmtk
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rm -rf iso matroska ogg mpeg images icc
-mkdir -p iso matroska ogg mpeg images icc
+rm -rf iso matroska ogg mpeg flac images icc
+mkdir -p iso matroska ogg mpeg flac images icc
 
 # ffmpeg writes no encoder name, date or random ID where told so.
 FF="ffmpeg -loglevel error -y -fflags +bitexact -flags:v +bitexact -flags:a +bitexact"
@@ -65,6 +65,8 @@ expected() {
         mpeg/*.mp2) echo 6441 ;;
         mpeg/*.aac) echo 6442 ;;
         images/*.dcm) echo 6450 ;;
+        images/*.webp) echo 6031 ;;
+        flac/*) echo 6032 ;;
         icc/*) echo 6460 ;;
     esac
 }
@@ -111,6 +113,15 @@ $FF -i "$work/tone.wav" -c:a libmp3lame -b:a 32k -metadata title=Tone -f mp3 mpe
 row mpeg/id3v24.mp3 "ffmpeg mp3 (ID3v2.4)"
 $FF -i "$work/tone-long.wav" -c:a mp2 -b:a 32k -f mp2 mpeg/tone.mp2;     row mpeg/tone.mp2 "ffmpeg mp2"
 $FF -i "$work/tone.wav" -c:a aac -b:a 24k -f adts mpeg/tone.aac;    row mpeg/tone.aac "ffmpeg adts"
+
+# FLAC, also behind an ID3v2 tag as some taggers write it.
+flac -s -o flac/tone.flac "$work/tone.wav";                         row flac/tone.flac "flac"
+cp flac/tone.flac flac/id3v2.flac
+id3v2 --id3v2-only -t "Tone" flac/id3v2.flac;                       row flac/id3v2.flac "flac, id3v2"
+
+# WebP, lossy and lossless.
+cwebp -quiet -q 50 "$work/square.png" -o images/square.webp;        row images/square.webp "cwebp"
+cwebp -quiet -lossless "$work/square.png" -o images/lossless.webp;  row images/lossless.webp "cwebp -lossless"
 
 # DICOM from a JPEG, which img2dcm wraps as it stands.
 img2dcm "$work/square.jpg" images/square.dcm;                       row images/square.dcm "dcmtk img2dcm"
