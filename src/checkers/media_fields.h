@@ -1,6 +1,7 @@
-// Small reads shared by the media checkers: a few bytes at a fixed place of
-// the file into the caller's buffer, and the fields made of them. Each read
-// is bounded by the buffer it fills; nothing here allocates.
+// Small helpers shared by the media checkers (with io/read_at.h for reads at
+// a fixed place): the next few bytes into the caller's buffer, and tests on
+// the bytes read. Each read is bounded by the buffer it fills; nothing here
+// allocates.
 #pragma once
 
 #include <cstddef>
@@ -9,20 +10,6 @@
 #include <string_view>
 
 #include "io/reader.h"
-
-// Fills out with the bytes from offset on; the count read, fewer than
-// out.size() where the data ends, 0 when the reader cannot be sought there.
-inline size_t FIReadBytesAt(FIReader *r, uint32_t offset, std::span<uint8_t> out) {
-    if (FIReaderSeek(r, offset, IOSEEK_SET) != 0) return 0;
-    size_t got = 0;
-    for (uint8_t &b : out) {
-        uint16_t c = FIGetByte(r);
-        if (c == kEndOfData) break;
-        b = static_cast<uint8_t>(c);
-        ++got;
-    }
-    return got;
-}
 
 // The next out.size() bytes from where the reader stands; false when the data ends first.
 inline bool FIReadBytes(FIReader *r, std::span<uint8_t> out) {
@@ -40,10 +27,6 @@ inline bool FIStartsWith(std::span<const uint8_t> bytes, std::string_view text) 
     for (size_t i = 0; i < text.size(); ++i)
         if (bytes[i] != static_cast<uint8_t>(text[i])) return false;
     return true;
-}
-
-inline uint32_t FIBigEndian32(std::span<const uint8_t, 4> b) {
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
 }
 
 // A four-character code of printable ASCII, as box types and brands are.

@@ -7,6 +7,7 @@
 // the driver in both modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -26,15 +27,31 @@ using Checker = uint16_t (*)(FIReader *);
 
 constexpr uint64_t kReadBudget = 64 * 1024;
 
+// Each checker with the IDs it may answer.
 struct Named {
     const char *name;
     Checker check;
+    std::vector<uint16_t> answers;
 };
-constexpr Named kCheckers[] = {
-    {"iso", FICheckIsoMedia}, {"matroska", FICheckMatroska}, {"ogg", FICheckOgg},
-    {"id3", FICheckId3Audio}, {"mpeg", FICheckMpegFrames},   {"dicom", FICheckDicom},
-    {"icc", FICheckIccProfile},
+const std::vector<Named> kCheckers = {
+    {"iso", FICheckIsoMedia,
+     {fiformat::kISOBaseMedia, fiformat::kMP4Video, fiformat::kM4AAudio, fiformat::kM4VVideo,
+      fiformat::kThreeGPPMedia, fiformat::kThreeGPP2Media, fiformat::kHEIFImage, fiformat::kHEIFImageSequence,
+      fiformat::kHEICImage, fiformat::kHEICImageSequence, fiformat::kAVIFImage, fiformat::kAVIFImageSequence,
+      fiformat::kQuickTimeMovie}},
+    {"matroska", FICheckMatroska, {fiformat::kMatroskaVideo, fiformat::kWebMVideo}},
+    {"ogg", FICheckOgg,
+     {fiformat::kOggMedia, fiformat::kOggVorbisAudio, fiformat::kOggOpusAudio, fiformat::kOggFLACAudio,
+      fiformat::kOggSpeexAudio, fiformat::kOggTheoraVideo}},
+    {"id3", FICheckId3Audio, {fiformat::kMP3Audio, fiformat::kMP2Audio, fiformat::kAACAudio, fiformat::kFlacAudio}},
+    {"mpeg", FICheckMpegFrames, {fiformat::kMP3Audio, fiformat::kMP2Audio, fiformat::kAACAudio}},
+    {"dicom", FICheckDicom, {fiformat::kDICOMImage}},
+    {"icc", FICheckIccProfile, {fiformat::kICCProfile}},
 };
+
+bool MayAnswer(const Named &n, uint16_t id) {
+    return id == 0 || std::find(n.answers.begin(), n.answers.end(), id) != n.answers.end();
+}
 
 // Runs a checker on a fresh reader over bytes; the reader stands at skip first.
 uint16_t RunChecker(Checker check, const Bytes &bytes, uint64_t *bytesRead = nullptr, uint32_t skip = 0) {
@@ -422,6 +439,35 @@ TEST(MediaIdentification, ExtendedModeNamesEveryRealFileAndClassicModeStaysClass
         EXPECT_EQ(Identify(f, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED), f.id) << f.path;
         EXPECT_EQ(Identify(f, FI_IDFLAG_EXTENDED), f.id) << f.path;
         EXPECT_TRUE(IsClassic(Identify(f, FI_IDFLAG_TEXT))) << f.path;
+    }
+}
+
+// Bytes of the heads of the real files changed one at a time: every checker
+// still answers 0 or one of its own IDs (and, under the sanitizers, reads
+// nothing it should not).
+TEST(MediaCheckers, ChangedBytesOfRealFilesKeepEachCheckerToItsOwnIds) {
+    constexpr size_t kHead = 200;
+    for (const RealFile &f : RealFiles()) {
+        Bytes changed = f.bytes;
+        for (size_t at = 0; at < std::min(kHead, changed.size()); ++at) {
+            const uint8_t original = changed[at];
+            for (uint8_t value : {uint8_t(0x00), uint8_t(0x80), uint8_t(0xFF), uint8_t(original ^ 0x01)}) {
+                changed[at] = value;
+                for (const Named &n : kCheckers) {
+                    uint16_t id = RunChecker(n.check, changed);
+                    if (!MayAnswer(n, id)) ADD_FAILURE() << f.path << " byte " << at << ": " << n.name << " says " << id;
+                }
+            }
+            changed[at] = original;
+        }
+    }
+}
+
+TEST(MediaCheckers, EachCheckerAnswersOnlyItsOwnIds) {
+    for (const Case &c : BuiltCases()) {
+        auto named = std::find_if(kCheckers.begin(), kCheckers.end(), [&](const Named &n) { return n.check == c.check; });
+        ASSERT_NE(named, kCheckers.end()) << c.what;
+        EXPECT_TRUE(MayAnswer(*named, c.expected)) << c.what;
     }
 }
 

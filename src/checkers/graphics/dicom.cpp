@@ -8,6 +8,7 @@
 
 #include "checkers/extended.h"
 #include "checkers/media_fields.h"
+#include "io/read_at.h"
 #include "formats/registry.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool IsUpperLetter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 uint16_t FICheckDicom(FIReader *reader) {
     // "DICM", group, element, value representation.
     std::array<uint8_t, kVrAt + 2> b{};
-    if (FIReadBytesAt(reader, kPrefixAt, b) != b.size() || !FIStartsWith(b, "DICM")) return 0;
+    if (!FIReadAt(reader, kPrefixAt, b) || !FIStartsWith(b, "DICM")) return 0;
     if (b[kGroupAt] != kMetaGroup[0] || b[kGroupAt + 1] != kMetaGroup[1]) return 0;
     if (!IsUpperLetter(b[kVrAt]) || !IsUpperLetter(b[kVrAt + 1])) return 0;
     return fiformat::kDICOMImage;

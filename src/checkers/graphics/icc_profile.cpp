@@ -9,6 +9,7 @@
 
 #include "checkers/extended.h"
 #include "checkers/media_fields.h"
+#include "io/read_at.h"
 #include "formats/registry.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr uint32_t kHeaderSize = 128;
 constexpr uint32_t kTagCountSize = 4;
 constexpr uint32_t kTagEntrySize = 12;
+constexpr bool kBigEndian = true;  // every ICC number
 // Profiles with large look-up tables run to a few megabytes.
 constexpr uint32_t kMaxProfileSize = 256u << 20;
 constexpr size_t kVersionAt = 8, kClassAt = 12, kColourSpaceAt = 16, kConnectionSpaceAt = 20;
@@ -47,10 +49,10 @@ bool KnownMajorVersion(uint8_t major) {
 
 uint16_t FICheckIccProfile(FIReader *reader) {
     std::array<uint8_t, kHeaderSize + kTagCountSize> b{};
-    if (FIReadBytesAt(reader, 0, b) != b.size()) return 0;
+    if (!FIReadAt(reader, 0, b)) return 0;
     if (!FIStartsWith(std::span(b).subspan(kSignatureAt), "acsp")) return 0;
-    uint32_t size = FIBigEndian32(CodeAt(b, 0));
-    uint32_t tagCount = FIBigEndian32(CodeAt(b, kHeaderSize));
+    uint32_t size = FILoad32(b, 0, kBigEndian);
+    uint32_t tagCount = FILoad32(b, kHeaderSize, kBigEndian);
     if (size < kHeaderSize + kTagCountSize || size > kMaxProfileSize) return 0;
     if (tagCount > (size - kHeaderSize - kTagCountSize) / kTagEntrySize) return 0;
     if (!KnownMajorVersion(b[kVersionAt]) || !KnownClass(CodeAt(b, kClassAt))) return 0;

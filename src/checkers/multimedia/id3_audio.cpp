@@ -12,6 +12,7 @@
 
 #include "checkers/extended.h"
 #include "checkers/media_fields.h"
+#include "io/read_at.h"
 #include "checkers/multimedia/mpeg_frame.h"
 #include "formats/registry.h"
 
@@ -35,7 +36,7 @@ enum class TagResult : uint8_t { None, Tag, Malformed };
 // The tag at offset, if any; on a tag, *next is the offset just after it.
 TagResult ReadTag(FIReader *r, uint32_t offset, uint32_t *next) {
     std::array<uint8_t, kTagHeaderSize> h{};
-    if (FIReadBytesAt(r, offset, h) != h.size() || !FIStartsWith(h, "ID3")) return TagResult::None;
+    if (!FIReadAt(r, offset, h) || !FIStartsWith(h, "ID3")) return TagResult::None;
     uint8_t version = h[3], revision = h[4], flags = h[5];
     if (version < kFirstVersion || version > kLastVersion || revision == 0xFF) return TagResult::Malformed;
     if ((flags & ~kDefinedFlags[version - kFirstVersion]) != 0) return TagResult::Malformed;
@@ -54,7 +55,7 @@ TagResult ReadTag(FIReader *r, uint32_t offset, uint32_t *next) {
 // A FLAC stream behind the tags: it begins "fLaC".
 bool FlacStreamAt(FIReader *r, uint32_t offset) {
     std::array<uint8_t, 4> magic{};
-    return FIReadBytesAt(r, offset, magic) == magic.size() && FIStartsWith(magic, "fLaC");
+    return FIReadAt(r, offset, magic) && FIStartsWith(magic, "fLaC");
 }
 
 // The first byte at or after offset that is not zero padding, within the bound.

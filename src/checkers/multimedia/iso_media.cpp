@@ -14,6 +14,7 @@
 
 #include "checkers/extended.h"
 #include "checkers/media_fields.h"
+#include "io/read_at.h"
 #include "formats/registry.h"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr uint32_t kMinFtypSize = kBoxHeaderSize + 8;  // major brand, minor ver
 // file type box but data that happens to say 'ftyp'.
 constexpr uint32_t kMaxFtypSize = 4096;
 constexpr uint32_t kBrandSize = 4;
+constexpr bool kBigEndian = true;  // box fields
 
 enum class Kind : uint8_t {
     Unknown,
@@ -139,7 +141,7 @@ uint32_t FtypBoxSize(FIReader *r) {
     FourCC size{}, type{};
     if (FIReaderSeek(r, 0, IOSEEK_SET) != 0 || !ReadCode(r, size) || !ReadCode(r, type)) return 0;
     if (std::memcmp(type.data(), "ftyp", kBrandSize) != 0) return 0;
-    uint32_t boxSize = FIBigEndian32(size);
+    uint32_t boxSize = FILoad32(size, 0, kBigEndian);
     // Brands fill the box in whole codes; a size of 1 (a 64-bit size follows) or 0 (to the end) is not used here.
     if (boxSize < kMinFtypSize || boxSize > kMaxFtypSize || boxSize % kBrandSize != 0) return 0;
     return boxSize;

@@ -10,6 +10,7 @@
 
 #include "checkers/extended.h"
 #include "checkers/media_fields.h"
+#include "io/read_at.h"
 #include "io/primitives.h"
 #include "formats/registry.h"
 
@@ -80,7 +81,7 @@ uint16_t IdOfDocType(std::span<const uint8_t> text) {
 
 uint16_t FICheckMatroska(FIReader *reader) {
     std::array<uint8_t, sizeof kHeaderId> magic{};
-    if (FIReadBytesAt(reader, 0, magic) != magic.size()) return 0;
+    if (!FIReadAt(reader, 0, magic)) return 0;
     if (!std::equal(magic.begin(), magic.end(), std::begin(kHeaderId))) return 0;
     uint64_t headerSize = 0, ignored = 0;
     if (!ReadElementSize(reader, headerSize, ignored) || headerSize > kMaxHeaderSize) return 0;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "checkers/media_fields.h"
+#include "io/read_at.h"
 #include "formats/registry.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool ParseAdtsFrame(std::span<const uint8_t, kFrameHeaderBytes> b, FIMpegFrame &
 
 bool FIReadMpegFrame(FIReader *r, uint32_t offset, FIMpegFrame &frame) {
     std::array<uint8_t, kFrameHeaderBytes> b{};
-    if (FIReadBytesAt(r, offset, b) != b.size()) return false;
+    if (!FIReadAt(r, offset, b)) return false;
     if (b[0] != kSyncByte || (b[1] & kSyncHighBits) != kSyncHighBits) return false;
     return ParseAdtsFrame(b, frame) || ParseMpegFrame(b, frame);
 }

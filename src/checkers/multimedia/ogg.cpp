@@ -12,6 +12,7 @@
 
 #include "checkers/extended.h"
 #include "checkers/media_fields.h"
+#include "io/read_at.h"
 #include "formats/registry.h"
 
 namespace {
@@ -54,7 +55,7 @@ struct Page {
 // Reads the page header at offset; false when there is no page there.
 bool ReadPage(FIReader *r, uint32_t offset, Page &page) {
     std::array<uint8_t, kPageHeaderSize> header{};
-    if (FIReadBytesAt(r, offset, header) != header.size()) return false;
+    if (!FIReadAt(r, offset, header)) return false;
     if (!FIStartsWith(header, "OggS") || header[4] != kStreamVersion) return false;
     page.flags = header[kFlagsAt];
     page.dataSize = 0;
@@ -85,7 +86,7 @@ uint16_t FICheckOgg(FIReader *reader) {
     for (int n = 0; n < kMaxFirstPages && offset < kMaxScan; ++n) {
         Page page;
         if (!ReadPage(reader, offset, page)) return n == 0 ? 0 : fiformat::kOggMedia;
-        // The first page of the file opens a stream and continues none.
+        // A file's first pages open streams and continue no packet.
         bool opensStream = (page.flags & kFlagFirstPage) != 0 && (page.flags & kFlagContinued) == 0;
         if (!opensStream) return fiformat::kOggMedia;  // a stream cut from the middle, or past the first pages
         std::array<uint8_t, kCodecTagLength> opening{};
