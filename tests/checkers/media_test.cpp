@@ -38,7 +38,7 @@ const std::vector<Named> kCheckers = {
      {fiformat::kISOBaseMedia, fiformat::kMP4Video, fiformat::kM4AAudio, fiformat::kM4VVideo,
       fiformat::kThreeGPPMedia, fiformat::kThreeGPP2Media, fiformat::kHEIFImage, fiformat::kHEIFImageSequence,
       fiformat::kHEICImage, fiformat::kHEICImageSequence, fiformat::kAVIFImage, fiformat::kAVIFImageSequence,
-      fiformat::kQuickTimeMovie}},
+      fiformat::kCanonCR3RawImage, fiformat::kQuickTimeMovie}},
     {"matroska", FICheckMatroska, {fiformat::kMatroskaVideo, fiformat::kWebMVideo}},
     {"ogg", FICheckOgg,
      {fiformat::kOggMedia, fiformat::kOggVorbisAudio, fiformat::kOggOpusAudio, fiformat::kOggFLACAudio,
@@ -209,6 +209,8 @@ std::vector<Case> BuiltCases() {
         {"hevc major: a sequence", FICheckIsoMedia, Ftyp("hevc", {"msf1", "hevc"}), kHEICImageSequence},
         {"avif major", FICheckIsoMedia, Ftyp("avif", {"mif1", "miaf", "MA1B"}), kAVIFImage},
         {"avif major wins over a listed avis", FICheckIsoMedia, Ftyp("avif", {"avis", "msf1"}), kAVIFImage},
+        {"Canon CR3 raw image, although it lists isom", FICheckIsoMedia, Ftyp("crx ", {"crx ", "isom"}), kCanonCR3RawImage},
+        {"Audible aax audio", FICheckIsoMedia, Ftyp("aax ", {"aax ", "M4B ", "mp42", "isom"}), kM4AAudio},
         {"avis major", FICheckIsoMedia, Ftyp("avis", {"avif", "avis", "msf1", "iso8"}), kAVIFImageSequence},
         // ... a HEIF structural major brand takes its coding from the compatible brands ...
         {"mif1 with heic", FICheckIsoMedia, Ftyp("mif1", {"mif1", "heic"}), kHEICImage},

@@ -1,5 +1,5 @@
 // An ISO base media file (MP4 and its relatives: M4A, M4V, 3GPP, QuickTime,
-// HEIF/HEIC, AVIF), told apart by the brands of its first box. That box is
+// HEIF/HEIC, AVIF, Canon's CR3 raw images), told apart by the brands of its first box. That box is
 // 'ftyp': a big-endian 32-bit size counting the whole box, the type, a major
 // brand, a minor version, then compatible brands to the end of the box.
 //
@@ -43,6 +43,7 @@ enum class Kind : uint8_t {
     HevcSequence,
     Av1Image,       // HEIF with AV1: AVIF
     Av1Sequence,
+    CanonRaw,       // lists 'isom' too, but is a still image
 };
 
 struct BrandKind {
@@ -58,7 +59,7 @@ constexpr BrandKind kBrands[] = {
     {"cmfc", Kind::Mp4}, {"mmp4", Kind::Mp4}, {"MSNV", Kind::Mp4}, {"F4V ", Kind::Mp4},
     {"XAVC", Kind::Mp4},
     {"M4A ", Kind::M4a}, {"M4B ", Kind::M4a}, {"M4P ", Kind::M4a}, {"F4A ", Kind::M4a},
-    {"F4B ", Kind::M4a},
+    {"F4B ", Kind::M4a}, {"aax ", Kind::M4a},
     {"M4V ", Kind::M4v}, {"M4VH", Kind::M4v}, {"M4VP", Kind::M4v},
     {"qt  ", Kind::QuickTime},
     {"mif1", Kind::HeifImage}, {"mif2", Kind::HeifImage}, {"miaf", Kind::HeifImage},
@@ -68,6 +69,7 @@ constexpr BrandKind kBrands[] = {
     {"hevc", Kind::HevcSequence}, {"hevx", Kind::HevcSequence}, {"hevm", Kind::HevcSequence},
     {"hevs", Kind::HevcSequence},
     {"avif", Kind::Av1Image}, {"avis", Kind::Av1Sequence},
+    {"crx ", Kind::CanonRaw},
 };
 
 // 3GPP brands are a family: '3gp' or another 3GPP prefix, then a release digit.
@@ -129,6 +131,7 @@ uint16_t IdOf(Kind kind) {
         case Kind::HevcSequence: return fiformat::kHEICImageSequence;
         case Kind::Av1Image: return fiformat::kAVIFImage;
         case Kind::Av1Sequence: return fiformat::kAVIFImageSequence;
+        case Kind::CanonRaw: return fiformat::kCanonCR3RawImage;
         case Kind::Unknown: break;
     }
     return fiformat::kISOBaseMedia;
