@@ -22,7 +22,7 @@ constexpr uint8_t kFlagContinued = 0x01;
 constexpr uint8_t kFlagFirstPage = 0x02;
 constexpr uint32_t kSegmentCountAt = 26;
 constexpr uint32_t kPageHeaderSize = kSegmentCountAt + 1;
-constexpr uint32_t kFlagsAt = 5;
+constexpr uint32_t kVersionAt = 4, kFlagsAt = 5;
 constexpr uint8_t kLastLacing = 255;   // a lacing value below this ends a packet
 // Beginning-of-stream pages come first and are small; a few are enough to
 // get past a Skeleton, and none lies far into the file.
@@ -56,7 +56,7 @@ struct Page {
 bool ReadPage(FIReader *r, uint32_t offset, Page &page) {
     std::array<uint8_t, kPageHeaderSize> header{};
     if (!FIReadAt(r, offset, header)) return false;
-    if (!FIStartsWith(header, "OggS") || header[4] != kStreamVersion) return false;
+    if (!FIStartsWith(header, "OggS") || header[kVersionAt] != kStreamVersion) return false;
     page.flags = header[kFlagsAt];
     page.dataSize = 0;
     page.firstPacketSize = 0;
