@@ -82,8 +82,9 @@ inline constexpr size_t kMaxNameLength = 63;
 // ---------------------------------------------------------------------------
 // Look-ups
 
-// The index of the format with this ID in kFormats, or kFormatCount. The
-// list is short and sorted; a binary search keeps this cheap.
+// Where the format with this ID stands in kFormats; kFormatCount if nowhere.
+// Compile-time checks ask by index rather than by pointer, so that they stay
+// constant expressions when the sanitizers instrument pointer comparisons.
 constexpr size_t IndexOf(uint16_t id) {
     size_t lo = 0, hi = kFormatCount;
     while (lo < hi) {
@@ -94,19 +95,17 @@ constexpr size_t IndexOf(uint16_t id) {
     return lo < kFormatCount && kFormats[lo].id == id ? lo : kFormatCount;
 }
 
+constexpr bool Exists(uint16_t id) { return IndexOf(id) != kFormatCount; }
+
 // The format with this ID, or nullptr.
 constexpr const Format *Find(uint16_t id) {
     size_t at = IndexOf(id);
-    return at < kFormatCount ? &kFormats[at] : nullptr;
+    return at != kFormatCount ? &kFormats[at] : nullptr;
 }
-
-// These two ask by index: GCC's sanitizer builds do not fold the comparison
-// of an element's address with nullptr in a constant expression.
-constexpr bool Exists(uint16_t id) { return IndexOf(id) < kFormatCount; }
 
 constexpr bool IsClassic(uint16_t id) {
     size_t at = IndexOf(id);
-    return at < kFormatCount && kFormats[at].catalogue == Catalogue::Classic;
+    return at != kFormatCount && kFormats[at].catalogue == Catalogue::Classic;
 }
 
 // Whether `extension` (any case, without the dot) is one of the format's
