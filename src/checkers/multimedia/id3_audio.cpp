@@ -8,7 +8,9 @@
 // of padding that the tag's size left out. There a frame header must stand
 // (mpeg_frame.h): behind a tag one is enough. Some taggers put an ID3v2 tag
 // before a FLAC stream too; its "fLaC" then stands there instead.
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "checkers/extended.h"
 #include "checkers/media_fields.h"
@@ -52,10 +54,15 @@ TagResult ReadTag(FIReader *r, uint32_t offset, uint32_t *next) {
 
 // --- deciding -----------------------------------------------------------------
 
-// A FLAC stream behind the tags: it begins "fLaC".
+// A FLAC stream behind the tags: "fLaC", then the header of the STREAMINFO
+// block that comes first (type 0, its last-block bit either way, 34 bytes long).
+constexpr uint8_t kLastBlockBit = 0x80;
+constexpr uint8_t kStreamInfoLength[] = {0x00, 0x00, 0x22};
+
 bool FlacStreamAt(FIReader *r, uint32_t offset) {
-    std::array<uint8_t, 4> magic{};
-    return FIReadAt(r, offset, magic) && FIStartsWith(magic, "fLaC");
+    std::array<uint8_t, 8> head{};
+    if (!FIReadAt(r, offset, head) || !FIStartsWith(head, "fLaC")) return false;
+    return (head[4] & ~kLastBlockBit) == 0 && std::equal(std::begin(kStreamInfoLength), std::end(kStreamInfoLength), head.begin() + 5);
 }
 
 // The first byte at or after offset that is not zero padding, within the bound.
