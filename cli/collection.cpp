@@ -111,8 +111,7 @@ void Collection::Add(const Outcome &outcome) {
         std::string extension = LowerCase(ExtensionOf(outcome.path));
         unidentified_.Add(extension, extension.empty() ? kNoExtension : "." + extension, outcome.path);
     }
-    // By the text: a sanitizer build keeps each file's copy of a string
-    // literal apart, so the pointers need not be equal.
+    // By text: the same words may stand at different addresses in different objects.
     if (outcome.warning != nullptr && std::strcmp(outcome.warning, kWarningExtensionMismatch) == 0)
         mismatches_.Add(std::to_string(outcome.id), outcome.name, outcome.path);
 }
