@@ -48,6 +48,7 @@ enum Rule : uint16_t {
     kRuleTerminfo = 35,
     kRuleHdf5 = 36,
     kRuleJavaModule = 37,
+    kRuleMpegFrames = 38,
     kRuleMatlab = 40,
     kRuleOpenPgpKey = 41,
     kLastStrongRule = 499,
