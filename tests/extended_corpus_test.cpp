@@ -68,18 +68,14 @@ TEST(ExtendedCorpus, EveryFileGetsItsExpectedIdByAnAllowedRefinement) {
 }
 
 // Every rule of the extended table decides for some real file of the
-// corpus (classic or extended), but for those named here with the reason.
+// corpus (classic or extended).
 TEST(ExtendedCorpus, EveryStrongSignatureDecidesForARealFile) {
-    const std::set<uint16_t> notOnRealFiles = {
-        29, 30, 31, 32, 33, 34,  // media containers: their files come with their checkers
-    };
     std::vector<fitest::CorpusFile> rows = fitest::CorpusFiles();
     for (const fitest::CorpusFile &f : fitest::ExtendedCorpusFiles()) rows.push_back(f);
     std::set<uint16_t> seen;
     for (const fitest::CorpusFile &f : rows) seen.insert(IdentifyFile(fitest::CorpusDir() + "/" + f.path, kExtendedFlags).why.rule);
     for (size_t i = 0; i < FIExtendedEntryCount; ++i) {
         uint16_t rule = FIExtendedEntryRules[i];
-        if (notOnRealFiles.count(rule) != 0) continue;
         EXPECT_TRUE(seen.count(rule)) << "rule " << rule << " decides for no corpus file";
     }
     EXPECT_TRUE(seen.count(500)) << "PE behind MZ";
