@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 import json, sys
 for line in sys.stdin:
     r = json.loads(line)
-    if "id" in r and "rule" not in r.get("explain", {}): print(r["path"])' > "$work/untouched"
+    if "id" in r and r.get("rule") is None: print(r["path"])' > "$work/untouched"
 count() {  # LIST MODE-OPTION...
     local out="$work/cg.$RANDOM"
     valgrind --tool=callgrind --callgrind-out-file="$out" "$fid" -q -j1 "${@:2}" --files-from "$1" >/dev/null 2>&1
