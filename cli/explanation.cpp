@@ -1,8 +1,8 @@
 #include "explanation.h"
 
 #include <algorithm>
-
-#include "formats/registry.h"
+#include <cstring>
+#include <string_view>
 
 namespace fid {
 namespace {
@@ -12,6 +12,27 @@ constexpr uint16_t kCheckerNameSize = 64;
 constexpr uint16_t kEvidenceSize = 512;
 // The library's text heuristic looks at no more than the first 4096 bytes.
 constexpr uint64_t kTextScanLimit = 4096;
+
+// The family FIGetFormatInfo gives text formats: their names carry no promise
+// about extensions.
+constexpr const char *kTextFamily = "text";
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Whether extension (any case) is one of the words of list (lower case,
+// separated by single spaces).
+bool IsOneOf(std::string_view extension, std::string_view list) {
+    while (!list.empty()) {
+        size_t space = list.find(' ');
+        std::string_view word = list.substr(0, space);
+        if (word.size() == extension.size() &&
+            std::equal(word.begin(), word.end(), extension.begin(), [](char w, char e) { return w == LowerAscii(e); }))
+            return true;
+        if (space == std::string_view::npos) break;
+        list.remove_prefix(space + 1);
+    }
+    return false;
+}
 
 std::string IdName(uint16_t id) {
     char name[kNameSize] = "";
@@ -36,8 +57,8 @@ std::string CheckerPhrase(const Outcome &outcome) {
 }
 
 std::string RulePhrase(const Outcome &outcome) {
-    std::string phrase = "rule " + (outcome.ruleName.empty() ? std::to_string(outcome.why.rule) : outcome.ruleName);
-    if (outcome.entry != 0) phrase += ", refining entry " + std::to_string(outcome.entry);
+    std::string phrase = "extended rule " + std::to_string(outcome.why.rule);
+    if (!outcome.ruleName.empty()) phrase += " (" + outcome.ruleName + ")";
     return phrase;
 }
 
@@ -97,10 +118,11 @@ std::string ExtensionOf(const std::string &path) {
 const char *WarningFor(Basis basis, uint16_t id, const std::string &path) {
     if (basis == Basis::Extension) return kWarningExtensionAlone;
     if (basis == Basis::Failed || id == FI_UNIDENTIFIED || id == FI_TEXT) return nullptr;
-    const fiformat::Format *format = fiformat::Find(id);
-    if (format == nullptr || format->family == fiformat::Family::Text || format->extensions[0] == '\0') return nullptr;
+    FIFormatInfo info{};
+    if (FIGetFormatInfo(id, &info) == 0 || info.extensions == nullptr || info.extensions[0] == '\0') return nullptr;
+    if (info.family != nullptr && std::strcmp(info.family, kTextFamily) == 0) return nullptr;
     std::string extension = ExtensionOf(path);
-    if (extension.empty() || fiformat::HasUsualExtension(*format, extension)) return nullptr;
+    if (extension.empty() || IsOneOf(extension, info.extensions)) return nullptr;
     return kWarningExtensionMismatch;
 }
 
@@ -129,8 +151,22 @@ void FillEvidence(Outcome &outcome) {
 
 std::string ExplainPhrase(const Outcome &outcome) {
     std::string phrase = BasisPhrase(outcome);
+    // A rule that only set a classic entry aside is named after what decided.
+    if (outcome.basis != Basis::Rule && outcome.why.rule != 0) phrase += "; " + RulePhrase(outcome);
     if (outcome.warning != nullptr) phrase += std::string("; warning: ") + outcome.warning;
     return phrase;
+}
+
+const char *CharsetName(uint16_t charset) {
+    switch (charset) {
+        case FI_CHARSET_ASCII: return "us-ascii";
+        case FI_CHARSET_UTF8: return "utf-8";
+        case FI_CHARSET_UTF16LE: return "utf-16le";
+        case FI_CHARSET_UTF16BE: return "utf-16be";
+        case FI_CHARSET_UTF32LE: return "utf-32le";
+        case FI_CHARSET_UTF32BE: return "utf-32be";
+        default: return nullptr;
+    }
 }
 
 }  // namespace fid

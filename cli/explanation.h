@@ -30,7 +30,12 @@ std::string ExtensionOf(const std::string &path);
 // (entry 158)", "file-name extension .TGA alone (entry 158)", "checker
 // FICheckHtml for HTML document (entry 75)", "text heuristic: 4096 bytes,
 // none outside text", "nothing matched (328 entries tried); text fallback off",
-// "rule ELF header". The warning, if any, follows after "; warning: ".
+// "extended rule 1 (ELF header)". A rule that only set a classic entry
+// aside follows what decided ("; extended rule 590 (...)"). The warning, if
+// any, comes last after "; warning: ".
 std::string ExplainPhrase(const Outcome &outcome);
+
+// The media-type parameter value of an FI_CHARSET_... ("utf-8"); nullptr for none.
+const char *CharsetName(uint16_t charset);
 
 }  // namespace fid

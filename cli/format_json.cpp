@@ -44,10 +44,7 @@ public:
             AppendJsonString(out, outcome.mediaType);
         }
         AppendEvidence(outcome, out);
-        if (explain_ && outcome.identified) {
-            AppendKey(out, "explain");
-            AppendJsonString(out, ExplainPhrase(outcome));
-        }
+        if (explain_ && outcome.identified) AppendExplanation(outcome, out);
         out += "}\n";
     }
 
@@ -65,6 +62,24 @@ private:
         AppendStringOrNull(out, outcome.ruleName);
         AppendKey(out, "warning");
         AppendStringOrNull(out, outcome.warning == nullptr ? "" : outcome.warning);
+    }
+
+    // --explain: the words, and the numbers behind them.
+    static void AppendExplanation(const Outcome &outcome, std::string &out) {
+        AppendKey(out, "explain");
+        out += "{\"words\":";
+        AppendJsonString(out, ExplainPhrase(outcome));
+        AppendKey(out, "entries_tried");
+        out += std::to_string(outcome.why.entriesRun);
+        if (outcome.why.rule != 0) {
+            AppendKey(out, "rule_id");
+            out += std::to_string(outcome.why.rule);
+        }
+        if (const char *charset = CharsetName(outcome.why.charset)) {
+            AppendKey(out, "charset");
+            AppendJsonString(out, charset);
+        }
+        out += '}';
     }
 
     static void AppendStringOrNull(std::string &out, std::string_view value) {
