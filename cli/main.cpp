@@ -3,9 +3,12 @@
 // main wires the pieces together: the options, the inputs (paths, walked
 // folders, the --files-from list), the pipeline that identifies them on
 // N threads, and the reporter that writes them out in input order.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "escape.h"
 #include "fi/fi_host.h"
 #include "format.h"
 #include "list_formats.h"
@@ -44,8 +47,10 @@ private:
     UTOptionSet *set_;
 };
 
-void SayError(const std::string &what, const std::string &reason) {
-    std::fprintf(stderr, "fid: %s: %s\n", what.c_str(), reason.c_str());
+// "fid: WHAT: reason" on standard error; a path is escaped unless --raw.
+void SayError(const fid::Options &options, const std::string &what, const std::string &reason) {
+    std::string shown = fid::ShownPath(what, options.raw);
+    std::fprintf(stderr, "fid: %s: %s\n", shown.c_str(), reason.c_str());
 }
 
 // A path read from a list cannot hold a NUL byte; such a line is reported
@@ -73,12 +78,32 @@ std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pi
         [&] { pipeline.BeforeWaiting(); });
 }
 
-void PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
+// Standard output could not be written: a message and status 1, except
+// for a closed pipe (the reader has gone, as after `fid -r . | head`),
+// which stays quiet as it does for other filters.
+int WriteFailed(const fid::Options &options, int error) {
+    if (error != EPIPE) SayError(options, "standard output", error != 0 ? std::strerror(error) : "write error");
+    return kExitSomeFailed;
+}
+
+// Whatever printing to stdout gave, with errno set when it failed.
+bool FlushedStdout() {
+    errno = 0;
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+// False, with errno set, when standard output could not take the table.
+bool PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
     // The table goes with the lines of the text format; after JSON or CSV it
     // would break the stream for its reader, so it goes to stderr.
-    std::FILE *to = options.format == fid::OutputFormat::Text ? stdout : stderr;
+    bool toStdout = options.format == fid::OutputFormat::Text;
+    std::FILE *to = toStdout ? stdout : stderr;
     reporter.Totals().Print(to);
-    std::fflush(to);
+    if (!toStdout) {
+        std::fflush(stderr);
+        return true;
+    }
+    return FlushedStdout();
 }
 
 int Run(const fid::Options &options) {
@@ -86,7 +111,7 @@ int Run(const fid::Options &options) {
     if (!options.filesFrom.empty()) {
         std::string error = list.Open(options.filesFrom);
         if (!error.empty()) {
-            SayError(options.filesFrom, error);
+            SayError(options, options.filesFrom, error);
             return kExitUsage;
         }
     }
@@ -104,13 +129,10 @@ int Run(const fid::Options &options) {
     }
     reporter.Flush();
     progress.Stop();
-    if (!listError.empty()) SayError(options.filesFrom, listError);
+    if (!listError.empty()) SayError(options, options.filesFrom, listError);
 
-    if (options.summary) PrintSummary(options, reporter);
-    if (!reporter.WriteError().empty() || std::ferror(stdout)) {
-        SayError("standard output", reporter.WriteError().empty() ? "write error" : reporter.WriteError());
-        return kExitSomeFailed;
-    }
+    if (options.summary && !PrintSummary(options, reporter)) return WriteFailed(options, errno);
+    if (reporter.WriteErrno() != 0) return WriteFailed(options, reporter.WriteErrno());
     return reporter.AnyFailed() || !listError.empty() ? kExitSomeFailed : kExitOk;
 }
 
@@ -120,18 +142,18 @@ int main(int argc, char **argv) {
     fid::Options options = fid::ParseOptions(argc, argv);
     switch (options.action) {
         case fid::Action::UsageError:
-            std::fprintf(stderr, "fid: %s\n", options.usageError.c_str());
+            std::fprintf(stderr, "fid: %s\n", fid::EscapeControls(options.usageError).c_str());
             fid::PrintUsageHint(stderr);
             return kExitUsage;
         case fid::Action::Help:
             fid::PrintHelp(stdout);
-            return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
+            return FlushedStdout() ? kExitOk : WriteFailed(options, errno);
         case fid::Action::Version:
             fid::PrintVersion(stdout);
-            return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
+            return FlushedStdout() ? kExitOk : WriteFailed(options, errno);
         case fid::Action::ListFormats: {
             GlobalOptions global(options);
-            return fid::ListFormats(options) ? kExitOk : kExitSomeFailed;
+            return fid::ListFormats(options) ? kExitOk : WriteFailed(options, errno);
         }
         case fid::Action::Identify: break;
     }

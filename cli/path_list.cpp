@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,10 @@ std::string PathList::Open(const std::string &file) {
     fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return std::strerror(errno);
     ownsFd_ = true;
+    // A folder opens, but reading it fails only later, after the run has
+    // begun; it is as wrong a list as a missing one.
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) return "is a directory, not a list of paths";
     return {};
 }
 

@@ -56,6 +56,7 @@ void Reporter::Write(const std::string &bytes) {
         ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            writeErrno_ = errno;
             writeError_ = std::strerror(errno);
             return;
         }

@@ -22,6 +22,8 @@ public:
     bool AnyFailed() const { return anyFailed_; }
     // The reason standard output could not be written; empty when it could.
     const std::string &WriteError() const { return writeError_; }
+    // Its errno (EPIPE: the reader has gone); 0 when it could be written.
+    int WriteErrno() const { return writeErrno_; }
     const Summary &Totals() const { return summary_; }
 
 private:
@@ -33,6 +35,7 @@ private:
     const bool keepSummary_;
     std::string buffer_;
     std::string writeError_;
+    int writeErrno_ = 0;
     bool anyFailed_ = false;
     Summary summary_;
 };

@@ -266,7 +266,7 @@ TEST(Cli, TextLinesAndBriefIdentifyByContent) {
     for (const TreeFile &f : kTree) {
         if (Contains(f.relative, "\n")) continue;   // a line-based check needs one line per file
         std::string path = dir / f.relative;
-        Result run = Fid({path});
+        Result run = Fid({"--raw", path});   // paths exactly as they are
         EXPECT_EQ(run.status, kExitOk) << f.relative << run.err;
         std::string suffix = " (" + std::to_string(f.id) + ")\n";
         EXPECT_EQ(run.out.rfind(path + ": ", 0), 0u) << run.out;
@@ -275,6 +275,28 @@ TEST(Cli, TextLinesAndBriefIdentifyByContent) {
         Result brief = Fid({"-b", path});
         EXPECT_EQ(brief.out, run.out.substr(path.size() + 2)) << "-b leaves out exactly 'PATH: '";
     }
+}
+
+// Control characters and bytes that are not UTF-8 are escaped in text
+// output and in messages on standard error, unless --raw; JSON keeps the
+// exact bytes in path_hex.
+TEST(Cli, PathsAreEscapedForTheTerminalUnlessRaw) {
+    TempDir dir;
+    const std::string name = "e\033[2Jx\nnext\xff.gif";
+    MakeTree(dir, {{name, kGif, 1503}});
+    const std::string path = dir / name;
+    const std::string missing = dir / "gone\033]0;title\a";
+    Result run = Fid({path, missing});
+    EXPECT_EQ(run.out, dir.path().string() + "/e\\033[2Jx\\nnext\\377.gif: GIF image (1503)\n");
+    EXPECT_EQ(run.err, "fid: " + dir.path().string() + "/gone\\033]0;title\\a: No such file or directory\n");
+    Result raw = Fid({"--raw", path, missing});
+    EXPECT_EQ(raw.out, path + ": GIF image (1503)\n");
+    EXPECT_EQ(raw.err, "fid: " + missing + ": No such file or directory\n");
+    Result csv = Fid({"--format", "csv", missing});
+    EXPECT_TRUE(Contains(csv.err, "gone\\033]0;title\\a: ")) << "the stderr line of CSV is escaped too";
+    std::vector<Record> json = ParseJson(Fid({"--format", "json", path}).out);
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(FromHex(json[0]["path_hex"]), path);
 }
 
 TEST(Cli, TextFallbackAndMime) {
@@ -445,8 +467,14 @@ TEST(Cli, ExitStatuses) {
         {{"--files-from", missing}, kExitUsage},
         {{}, kExitUsage},
         {{"--no-such-option", ok}, kExitUsage},
-        {{"-x", ok}, kExitUsage},
-        {{"--jobs", "0", ok}, kExitUsage},
+        {{"-y", ok}, kExitUsage},
+        {{"--jobs", "0", ok}, kExitOk},                  // one job per core
+        {{"--jobs", "1025", ok}, kExitUsage},
+        {{"--files-from", dir.path().string()}, kExitUsage},   // a folder is no list
+        {{"--list-formats", ok}, kExitUsage},
+        {{"--files-from", "-", "-"}, kExitUsage},
+        {{"--fo", ok}, kExitUsage},                      // ambiguous: --follow, --format
+        {{"--expl", "--summ", ok}, kExitOk},             // unambiguous prefixes
         {{"-j", "many", ok}, kExitUsage},
         {{"--format", "xml", ok}, kExitUsage},
         {{"--format"}, kExitUsage},
@@ -472,6 +500,35 @@ TEST(Cli, ExitStatuses) {
     Result help = Fid({"--help"});
     EXPECT_TRUE(Contains(help.out, "Usage: fid"));
     EXPECT_TRUE(Contains(Fid({"--version"}).out, "fid "));
+    EXPECT_TRUE(Contains(Fid({"--files-from", "-", "-"}).err, "'--files-from -' reads the list of paths from standard input"));
+}
+
+// Standard output that cannot be written (a full device) gets a message and
+// status 1, whatever was being written; a reader that has gone (a closed
+// pipe, SIGPIPE ignored) is no error worth a message.
+TEST(Cli, WriteErrorsOnStandardOutput) {
+    TempDir dir;
+    MakeTree(dir, {{"ok.gif", kGif, 1503}});
+    const std::string ok = dir / "ok.gif";
+    const std::vector<std::vector<std::string>> commands = {
+        {ok}, {"--summary", ok}, {"--format", "json", ok}, {"--list-formats"}, {"--help"}, {"--version"},
+    };
+    for (const auto &args : commands) {
+        std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > /dev/full", kFid};
+        shell.insert(shell.end(), args.begin(), args.end());
+        Result run = RunProgram("/bin/sh", shell);
+        EXPECT_EQ(run.status, kExitSomeFailed) << args[0];
+        EXPECT_EQ(run.err, "fid: standard output: No space left on device\n") << args[0];
+    }
+    // Standard output a pipe whose reader is already closed, SIGPIPE ignored:
+    // every write fails with EPIPE.
+    const char *closedPipe =
+        "import os, signal, subprocess, sys\n"
+        "r, w = os.pipe(); os.close(r); signal.signal(signal.SIGPIPE, signal.SIG_IGN)\n"
+        "sys.exit(subprocess.call(sys.argv[1:], stdout=w, restore_signals=False))\n";
+    Result closed = RunProgram("python3", {"-c", closedPipe, kFid, ok});
+    EXPECT_EQ(closed.status, kExitSomeFailed);
+    EXPECT_EQ(closed.err, "") << "a closed pipe stays quiet";
 }
 
 TEST(Cli, FifoAndUnreadableFileAreReportedAndTheRunGoesOn) {
