@@ -15,7 +15,8 @@ void PrintHelp(std::FILE *to) {
         "Identify the format of each file by its content.\n"
         "\n"
         "Inputs:\n"
-        "  PATH                   a file; '-' is standard input (read into memory, at most %zu MiB)\n"
+        "  PATH                   a file; '-' is standard input (a pipe is held in memory,\n"
+        "                         past %zu MiB in an unlinked temporary file)\n"
         "  -r, --recursive        walk folders, each folder's entries in sorted order\n"
         "      --follow           follow symbolic links met in a walk (never walks a loop twice)\n"
         "      --files-from FILE  read paths from FILE, one per line ('-': standard input)\n"
@@ -53,7 +54,7 @@ void PrintHelp(std::FILE *to) {
         "never read.\n"
         "Exit status: 0 when every path was identified, 1 when some could not be, 2 for a\n"
         "usage error.\n",
-        kStandardInputLimit >> 20);
+        kStandardInputMemoryLimit >> 20);
 }
 
 void PrintVersion(std::FILE *to) { std::fputs("fid " FID_VERSION "\n", to); }

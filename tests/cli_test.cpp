@@ -454,6 +454,57 @@ TEST(Cli, WalkIsSortedAndLeavesLinksUnlessFollowed) {
     EXPECT_EQ(folder.out, "");
 }
 
+std::vector<std::string> WalkedPaths(const std::vector<std::string> &args) {
+    std::vector<std::string> paths;
+    for (Record &r : ParseJson(Fid(args).out)) paths.push_back(r["path"]);
+    return paths;
+}
+
+// --exclude leaves out what matches an entry's name or its whole path, a
+// folder with all it holds; several patterns add up.
+TEST(Cli, ExcludeLeavesOutMatchesByNameOrPath) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}, {"skip.tmp", kGif, 1503}, {"cache/c.gif", kGif, 1503},
+                   {"sub/b.png", kPng, 1574}, {"sub/d.gif", kGif, 1503}});
+    const std::string root = dir.path().string();
+    struct Case {
+        std::vector<std::string> excludes;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{}, {"a.gif", "cache/c.gif", "skip.tmp", "sub/b.png", "sub/d.gif"}},
+        {{"*.tmp"}, {"a.gif", "cache/c.gif", "sub/b.png", "sub/d.gif"}},
+        {{"cache"}, {"a.gif", "skip.tmp", "sub/b.png", "sub/d.gif"}},
+        {{"*/sub/b.*", "*.tmp"}, {"a.gif", "cache/c.gif", "sub/d.gif"}},
+        {{"[sc]*"}, {"a.gif"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"-r", "--format", "json"};
+        for (const std::string &e : c.excludes) args.insert(args.end(), {"--exclude", e});
+        args.push_back(root);
+        std::vector<std::string> expected;
+        for (const std::string &left : c.left) expected.push_back(root + "/" + left);
+        EXPECT_EQ(WalkedPaths(args), expected) << (c.excludes.empty() ? "" : c.excludes[0]);
+    }
+}
+
+// -x: a walk does not go into a folder on another file system. /dev/pts,
+// reached through a link with --follow, is one wherever the tests run on a
+// disk of their own.
+TEST(Cli, OneFileSystemStaysOnTheFirstFileSystem) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}});
+    struct stat here, there;
+    if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/pts", &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to reach";
+    fs::create_directory_symlink("/dev/pts", dir.path() / "pts");
+    const std::string root = dir.path().string();
+    std::vector<std::string> across = WalkedPaths({"-r", "--follow", "--format", "json", root});
+    EXPECT_GT(across.size(), 1u) << "without -x the walk goes into /dev/pts";
+    std::vector<std::string> stayed = WalkedPaths({"-r", "--follow", "-x", "--format", "json", root});
+    EXPECT_EQ(stayed, std::vector<std::string>{root + "/a.gif"});
+    EXPECT_EQ(WalkedPaths({"-r", "--follow", "--one-file-system", "--format", "json", root}), stayed);
+}
+
 TEST(Cli, ExitStatuses) {
     TempDir dir;
     MakeTree(dir, {{"ok.gif", kGif, 1503}});
@@ -607,16 +658,21 @@ TEST(Cli, StandardInputIsIdentifiedInMemoryUpToTheLimit) {
     EXPECT_EQ(records[0]["path"], "-");
     EXPECT_EQ(records[0]["id"], "1503");
 
-    // One byte over 64 MiB: refused with a reason that says what to do instead.
+    // One byte over 64 MiB, redirected from a file: identified where it is.
     {
         std::ofstream big(dir / "big", std::ios::binary);
+        big << kGif;
         big.seekp((std::streamoff{64} << 20));
         big.put('x');
     }
-    Result tooBig = Fid({"-"}, {.stdinFile = dir / "big", .asNobody = false});
-    EXPECT_EQ(tooBig.status, kExitSomeFailed);
-    EXPECT_TRUE(Contains(tooBig.err, "fid: -: ") && Contains(tooBig.err, "path")) << tooBig.err;
-    EXPECT_EQ(tooBig.out, "");
+    Result big = Fid({"-"}, {.stdinFile = dir / "big", .asNobody = false});
+    EXPECT_EQ(big.status, kExitOk) << big.err;
+    EXPECT_EQ(big.out, "-: GIF image (1503)\n");
+
+    // The same through a pipe: held in memory up to 64 MiB, the rest spooled.
+    Result piped = RunProgram("/bin/sh", {"-c", "cat \"$1\" | \"$0\" -b -", kFid, dir / "big"});
+    EXPECT_EQ(piped.status, kExitOk) << piped.err;
+    EXPECT_EQ(piped.out, "GIF image (1503)\n");
 }
 
 TEST(Cli, FilesFromReadsNulSeparatedAndLineSeparatedLists) {
