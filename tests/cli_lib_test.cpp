@@ -19,6 +19,7 @@
 #include "identify.h"
 #include "options.h"
 #include "standard_input.h"
+#include "summary.h"
 
 namespace {
 
@@ -299,6 +300,62 @@ TEST(CliRecords, TextExplainsInWordsAndEscapesPaths) {
     nothing.basis = fid::Basis::Nothing;
     nothing.why.entriesRun = 328;
     EXPECT_EQ(fid::ExplainPhrase(nothing), "nothing matched (328 entries tried); text fallback off");
+}
+
+// ---------------------------------------------------------------------------
+// --summary
+
+fid::Outcome Answer(uint16_t id, const char *name, uint16_t charset = FI_CHARSET_NONE) {
+    fid::Outcome o;
+    o.identified = true;
+    o.id = id;
+    o.name = name;
+    o.why.charset = charset;
+    return o;
+}
+
+std::string LastLine(const std::string &text) {
+    size_t end = text.size() - 1;
+    size_t start = text.rfind('\n', end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+TEST(CliSummary, CountsEachKindOfAnswerWithGroupedNumbers) {
+    struct Case {
+        uint64_t gif, unidentified, text, utf8, failed;
+        const char *last;
+    } cases[] = {
+        {0, 0, 0, 0, 0, "0 files: 0 named, 0 unidentified, 0 text, 0 failed"},
+        {1, 0, 0, 0, 0, "1 file: 1 named, 0 unidentified, 0 text, 0 failed"},
+        {0, 0, 0, 0, 1, "1 file: 0 named, 0 unidentified, 0 text, 1 failed"},
+        {2, 1, 1, 1, 1, "6 files: 2 named, 1 unidentified, 2 text, 1 failed"},
+        {96000, 36040, 4192, 0, 0, "136,232 files: 96,000 named, 36,040 unidentified, 4,192 text, 0 failed"},
+    };
+    for (const Case &c : cases) {
+        fid::Summary summary;
+        for (uint64_t i = 0; i < c.gif; ++i) summary.Add(Answer(1503, "GIF image"));
+        for (uint64_t i = 0; i < c.unidentified; ++i) summary.Add(Answer(FI_UNIDENTIFIED, "Unidentified"));
+        for (uint64_t i = 0; i < c.text; ++i) summary.Add(Answer(FI_TEXT, "Plain text"));
+        for (uint64_t i = 0; i < c.utf8; ++i) summary.Add(Answer(6999, "UTF-8 text", FI_CHARSET_UTF8));
+        for (uint64_t i = 0; i < c.failed; ++i) summary.Add(FailedOutcome("x", "gone"));
+        EXPECT_EQ(LastLine(summary.Text()), c.last);
+    }
+    EXPECT_EQ(fid::GroupedCount(999), "999");
+    EXPECT_EQ(fid::GroupedCount(1000), "1,000");
+    EXPECT_EQ(fid::GroupedCount(1234567), "1,234,567");
+}
+
+// A row whose share rounds to 0.0% has no bar; any other row has one.
+TEST(CliSummary, NoBarForARowOfNoShare) {
+    fid::Summary summary;
+    for (int i = 0; i < 5000; ++i) summary.Add(Answer(1503, "GIF image"));
+    summary.Add(Answer(1574, "PNG image"));
+    std::string text = summary.Text();
+    EXPECT_NE(text.find("100.0% ######################################## GIF image (1503)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   0.0%                                          PNG image (1574)\n"), std::string::npos) << text;
+    summary.Add(Answer(1557, "PDF document"));
+    for (int i = 0; i < 100; ++i) summary.Add(Answer(1557, "PDF document"));
+    EXPECT_NE(summary.Text().find("   2.0% # "), std::string::npos) << summary.Text();
 }
 
 // ---------------------------------------------------------------------------

@@ -819,7 +819,7 @@ TEST(Cli, SummaryCountsFormatsMostFrequentFirst) {
     }
     std::vector<std::pair<int, int>> expected = {{3, 1503}, {2, 4022}, {1, 1574}};
     EXPECT_EQ(counts, expected) << run.err;
-    EXPECT_TRUE(Contains(run.err, "7 files, 6 identified, 1 could not be")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n7 files: 4 named, 0 unidentified, 2 text, 1 failed\n")) << run.err;
 }
 
 // fid with its standard input and output on pipes, as a filter in a
