@@ -65,8 +65,12 @@ fid::Input BadListedPath(std::string path) {
 
 // Hands every input to the pipeline: the command-line paths first, then the
 // list. Returns the reason the list could not be read to its end, or "".
-std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline) {
-    fid::InputSink submit = [&](fid::Input &&input) { pipeline.Submit(std::move(input)); };
+std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline,
+                       uint64_t &submitted) {
+    fid::InputSink submit = [&](fid::Input &&input) {
+        ++submitted;
+        pipeline.Submit(std::move(input));
+    };
     for (const std::string &path : options.paths) fid::ExpandPath(path, options, submit);
     if (options.filesFrom.empty()) return {};
     return list.ForEach(
@@ -106,6 +110,14 @@ bool PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
     return FlushedStdout();
 }
 
+// The number of inputs, when it is known before the run: no folder walks,
+// and a list (if any) that can be counted beforehand. -1 when not.
+int64_t KnownTotal(const fid::Options &options, const fid::PathList &list) {
+    if (options.recursive) return -1;
+    int64_t listed = options.filesFrom.empty() ? 0 : list.CountPaths(options.nulSeparated);
+    return listed < 0 ? -1 : listed + int64_t(options.paths.size());
+}
+
 int Run(const fid::Options &options) {
     fid::PathList list;
     if (!options.filesFrom.empty()) {
@@ -120,11 +132,14 @@ int Run(const fid::Options &options) {
     fid::Progress progress(!options.quiet);
     fid::Reporter reporter(options, *format, progress);
     std::string listError;
+    if (int64_t total = KnownTotal(options, list); total >= 0) progress.SetTotal(uint64_t(total));
     progress.Start();
     reporter.Begin();
     {
         fid::Pipeline pipeline(options.jobs, reporter);
-        listError = FeedInputs(options, list, pipeline);
+        uint64_t submitted = 0;
+        listError = FeedInputs(options, list, pipeline, submitted);
+        progress.SetTotal(submitted);   // everything is in: the total is known now
         pipeline.Finish();
     }
     reporter.Flush();

@@ -44,6 +44,30 @@ std::string PathList::Open(const std::string &file) {
     return {};
 }
 
+int64_t PathList::CountPaths(bool nulSeparated) const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return -1;
+    const char separator = nulSeparated ? '\0' : '\n';
+    char buffer[kReadSize];
+    int64_t count = 0;
+    bool inPath = false;   // a path has begun since the last separator
+    for (;;) {
+        ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] != separator) { inPath = true; continue; }
+            if (inPath) ++count;
+            inPath = false;
+        }
+        at += got;
+    }
+    return count + (inPath ? 1 : 0);
+}
+
 std::string PathList::ForEach(bool nulSeparated, const std::function<void(std::string &&)> &onPath,
                               const std::function<void()> &beforeWaiting) {
     const char separator = nulSeparated ? '\0' : '\n';

@@ -2,7 +2,11 @@
 // CSV and text records, the evidence and its warnings, escaping, and
 // standard input. What only a whole process shows is in cli_test.cpp.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include "format.h"
 #include "identify.h"
 #include "options.h"
+#include "progress.h"
 #include "standard_input.h"
 #include "summary.h"
 
@@ -356,6 +361,89 @@ TEST(CliSummary, NoBarForARowOfNoShare) {
     summary.Add(Answer(1557, "PDF document"));
     for (int i = 0; i < 100; ++i) summary.Add(Answer(1557, "PDF document"));
     EXPECT_NE(summary.Text().find("   2.0% # "), std::string::npos) << summary.Text();
+}
+
+// ---------------------------------------------------------------------------
+// The progress line
+
+TEST(CliProgress, LineSaysDoneRateTotalAndTimeLeft) {
+    struct Case {
+        uint64_t done, total;
+        double seconds;
+        const char *line;
+    } cases[] = {
+        {0, 0, 0.0, "fid: 0 done, 0 files/s"},
+        {1500, 0, 1.0, "fid: 1,500 done, 1,500 files/s"},
+        {1000, 4000, 2.0, "fid: 1,000 of 4,000 done, 500 files/s, 6 s left"},
+        {1000, 61000, 1.0, "fid: 1,000 of 61,000 done, 1,000 files/s, 60 s left"},
+        {1000, 1001000, 1.0, "fid: 1,000 of 1,001,000 done, 1,000 files/s, 17 min left"},
+        {5, 3, 1.0, "fid: 5 done, 5 files/s"},   // a total that fell behind is not shown
+    };
+    for (const Case &c : cases) EXPECT_EQ(fid::Progress::Line(c.done, c.total, c.seconds), c.line);
+}
+
+// What a terminal received, read until it holds want or nothing more comes
+// within a guard against a hang (not a timing assertion).
+std::string ReadTerminal(int master, const std::string &want) {
+    std::string seen;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!want.empty() && seen.find(want) != std::string::npos) break;
+        pollfd p{master, POLLIN, 0};
+        int waitMs = want.empty() ? 0 : 50;
+        if (::poll(&p, 1, waitMs) != 1) {
+            if (want.empty()) break;
+            continue;
+        }
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, size_t(n));
+    }
+    return seen;
+}
+
+// With no quiet period the line shows at once, with the total once it is
+// set, and is cleared at Stop; disabled (-q), or not on a terminal, nothing
+// is written at all.
+TEST(CliProgress, DrawnOnATerminalAndClearedAtTheEnd) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    fid::ProgressSettings settings;
+    settings.quietPeriod = std::chrono::milliseconds(0);
+    settings.redrawInterval = std::chrono::milliseconds(5);
+    settings.fd = slave;
+    {
+        fid::Progress progress(true, settings);
+        ASSERT_TRUE(progress.Active());
+        for (int i = 0; i < 3; ++i) progress.CountDone();
+        progress.SetTotal(10);
+        progress.Start();
+        std::string shown = ReadTerminal(master, "fid: 3 of 10 done, ");
+        EXPECT_NE(shown.find("\r\033[Kfid: 3 of 10 done, "), std::string::npos) << shown;
+        bool aboveRan = false;
+        progress.Above([&] { aboveRan = true; });
+        EXPECT_TRUE(aboveRan);
+        progress.Stop();
+        std::string rest = shown + ReadTerminal(master, "");
+        EXPECT_TRUE(rest.ends_with("\r\033[K")) << "the line is cleared at the end";
+    }
+    {
+        fid::Progress quiet(false, settings);
+        EXPECT_FALSE(quiet.Active());
+        quiet.CountDone();
+        quiet.Start();
+        quiet.Stop();
+        EXPECT_EQ(ReadTerminal(master, ""), "") << "-q draws nothing";
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    settings.fd = fds[1];
+    EXPECT_FALSE(fid::Progress(true, settings).Active()) << "only a terminal gets the line";
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::close(master);
+    ::close(slave);
 }
 
 // ---------------------------------------------------------------------------

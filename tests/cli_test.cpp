@@ -870,53 +870,93 @@ TEST(Cli, FilesFromStandardInputIsAFilter) {
 
 // The progress line on a terminal: standard error on a pseudo-terminal, and
 // a list that arrives slowly so that the run outlasts the quiet first second.
-TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEnd) {
+// fid reading --files-from - from a pipe, its standard error a terminal.
+struct TerminalRun {
+    pid_t pid = -1;
+    int master = -1;       // the terminal's other end
+    int toFid = -1;        // the list
+    std::string outPath;
+};
+
+TerminalRun StartOnTerminal(const TempDir &dir, const char *extra) {
+    TerminalRun run;
+    int slave = -1;
+    int pipeFds[2];
+    if (::openpty(&run.master, &slave, nullptr, nullptr, nullptr) != 0 || ::pipe(pipeFds) != 0) return run;
+    run.outPath = dir / "out";
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        int out = ::open(run.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(pipeFds[0], STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::close(pipeFds[1]);
+        ::close(run.master);
+        ::execl(kFid, kFid, "--files-from", "-", "-j1", extra, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[0]);
+    ::close(slave);
+    run.toFid = pipeFds[1];
+    return run;
+}
+
+// Reads the terminal until it holds want (or, with want empty, until nothing
+// more is there); the guard is against a hang, not a timing assertion.
+std::string ReadTerminalUntil(int master, const std::string &want) {
+    std::string seen;
+    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (std::chrono::steady_clock::now() < deadline && (want.empty() || !Contains(seen, want))) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, want.empty() ? 0 : 20) != 1) {
+            if (want.empty()) break;
+            continue;
+        }
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, size_t(n));
+    }
+    return seen;
+}
+
+// The line shows once the run has gone on past its quiet period (about a
+// second: the test waits for the line, it does not sleep), is cleared at
+// the end, and is cleared too when Ctrl-C ends the run, which then ends by
+// SIGINT as any program would. With -q nothing reaches the terminal.
+TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEndAndOnCtrlC) {
     TempDir dir;
     MakeTree(dir, {{"a.gif", kGif, 1503}});
-    for (bool quiet : {false, true}) {
-        int master = -1, slave = -1;
-        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        int toFid[2];
-        ASSERT_EQ(::pipe(toFid), 0);
-        std::string outPath = dir / "out";
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(toFid[0], STDIN_FILENO);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(slave, STDERR_FILENO);
-            ::close(toFid[1]);
-            ::close(master);
-            ::execl(kFid, kFid, "--files-from", "-", quiet ? "-q" : "-j1", static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
-        ::close(toFid[0]);
-        ::close(slave);
-        std::string path = (dir / "a.gif") + "\n";
-        ASSERT_EQ(::write(toFid[1], path.data(), path.size()), ssize_t(path.size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        ::close(toFid[1]);
+    const std::string path = (dir / "a.gif") + "\n";
+    for (bool interrupt : {false, true}) {
+        TerminalRun run = StartOnTerminal(dir, "--explain");
+        ASSERT_GT(run.pid, 0);
+        ASSERT_EQ(::write(run.toFid, path.data(), path.size()), ssize_t(path.size()));
+        std::string terminal = ReadTerminalUntil(run.master, "fid: 1 done, ");
+        EXPECT_TRUE(Contains(terminal, "fid: 1 done, ")) << terminal;
+        if (interrupt) ::kill(run.pid, SIGINT);
+        else ::close(run.toFid);
         int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        std::string terminal;
-        char buffer[4096];
-        for (;;) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 0) != 1) break;
-            ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            terminal.append(buffer, size_t(n));
-        }
-        ::close(master);
-        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk);
-        EXPECT_TRUE(Contains(ReadAll(outPath), "(1503)"));
-        if (quiet) {
-            EXPECT_EQ(terminal, "") << "-q silences the progress line";
+        ::waitpid(run.pid, &wstatus, 0);
+        terminal += ReadTerminalUntil(run.master, "");
+        ::close(run.master);
+        if (interrupt) {
+            ::close(run.toFid);
+            EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGINT) << wstatus;
         } else {
-            EXPECT_TRUE(Contains(terminal, "fid: 1 done, ")) << terminal;
-            EXPECT_TRUE(terminal.ends_with("\r\033[K")) << "the line is cleared at the end";
+            EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk) << wstatus;
         }
+        EXPECT_TRUE(Contains(ReadAll(run.outPath), "(1503)"));
+        EXPECT_TRUE(terminal.ends_with("\r\033[K")) << "the line is cleared: " << terminal;
     }
+    TerminalRun quiet = StartOnTerminal(dir, "-q");
+    ASSERT_GT(quiet.pid, 0);
+    ASSERT_EQ(::write(quiet.toFid, path.data(), path.size()), ssize_t(path.size()));
+    ::close(quiet.toFid);
+    int wstatus = 0;
+    ::waitpid(quiet.pid, &wstatus, 0);
+    EXPECT_EQ(ReadTerminalUntil(quiet.master, ""), "") << "-q silences the progress line";
+    ::close(quiet.master);
 }
 
 TEST(Cli, NoProgressWhenStandardErrorIsNotATerminal) {
