@@ -749,6 +749,33 @@ TEST(Cli, EvidenceFieldsAreAlwaysPresent) {
     EXPECT_EQ(rows[3]["basis"], "failed");
 }
 
+// A warning when the file-name extension is not one of the format's usual
+// ones (the registry's list), and when the answer rests on the extension.
+TEST(Cli, WarningsForExtensionMismatchAndExtensionAlone) {
+    TempDir dir;
+    MakeTree(dir, {{"report.doc", kPdf, 1557}, {"r.pdf", kPdf, 1557}, {"noext", kPdf, 1557},
+                   {"x.tga", kNothing, 0}, {"notes.doc", kText, 4022}});
+    struct Case {
+        const char *file;
+        const char *warning;   // "None": JSON null
+    } cases[] = {
+        {"report.doc", "extension mismatch"}, {"r.pdf", "None"}, {"noext", "None"},
+        {"x.tga", "extension alone"}, {"notes.doc", "None"},
+    };
+    for (const Case &c : cases) {
+        std::vector<Record> records = ParseJson(Fid({"--format", "json", dir / c.file}).out);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]["warning"], c.warning) << c.file;
+    }
+    EXPECT_EQ(ParseJson(Fid({"--format", "json", dir / "x.tga"}).out)[0]["basis"], "extension");
+    Result text = Fid({"--explain", "-b", dir / "report.doc", dir / "x.tga"});
+    std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with("; warning: extension mismatch]")) << lines[0];
+    EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(\[file-name extension \.TGA alone \(entry [0-9]+\); warning: extension alone\]$)")))
+        << lines[1];
+}
+
 // Files whose table entries hand over to a checker (markup, archives,
 // JPEG); whichever the checkers in the build claim must be explained with
 // the checker's name and its entry.
