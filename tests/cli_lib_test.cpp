@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
+#include <set>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "progress.h"
 #include "standard_input.h"
 #include "summary.h"
+#include "usage.h"
 
 namespace {
 
@@ -101,6 +104,40 @@ TEST(CliOptions, JobsZeroMeansOnePerCore) {
     EXPECT_EQ(Parse({"--list-formats"}).action, fid::Action::ListFormats);
     fid::Options excludes = Parse({"--exclude", "*.o", "--exclude=.git", "-r", "a"});
     EXPECT_EQ(excludes.excludes, (std::vector<std::string>{"*.o", ".git"}));
+}
+
+// --help and the man page name the same long options, and fid knows each.
+TEST(CliOptions, HelpAndManPageAgreeWithTheParser) {
+    char *text = nullptr;
+    size_t size = 0;
+    std::FILE *help = ::open_memstream(&text, &size);
+    ASSERT_NE(help, nullptr);
+    fid::PrintHelp(help);
+    std::fclose(help);
+    const std::string helpText(text, size);
+    std::free(text);
+    std::ifstream manFile(std::string(FI_TEST_DATA_DIR) + "/../docs/fid.1");
+    std::string man((std::istreambuf_iterator<char>(manFile)), {});
+    ASSERT_FALSE(man.empty());
+    man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
+    man = std::regex_replace(man, std::regex(R"(\\f[BIR])"), "");
+
+    auto longOptions = [](const std::string &from) {
+        std::set<std::string> names;
+        std::regex option(R"((^|[\s(\[,])--([a-z][a-z0-9-]*))");
+        for (std::sregex_iterator it(from.begin(), from.end(), option), end; it != end; ++it) names.insert((*it)[2]);
+        return names;
+    };
+    // The man page's options are the tags of its .TP paragraphs.
+    std::string manTags;
+    std::regex tag(R"(\.TP\n([^\n]*)\n)");
+    for (std::sregex_iterator it(man.begin(), man.end(), tag), end; it != end; ++it) manTags += (*it)[1].str() + "\n";
+    std::set<std::string> inHelp = longOptions(helpText), inMan = longOptions(manTags);
+    EXPECT_EQ(inHelp, inMan) << "--help and fid.1 describe the same long options";
+    for (const std::string &name : inHelp) {
+        fid::Options o = Parse({"--" + name, "x", "y"});
+        EXPECT_EQ(o.usageError.find("unknown option"), std::string::npos) << name;
+    }
 }
 
 // ---------------------------------------------------------------------------
