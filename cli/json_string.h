@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8.h"   // Utf8SequenceLength, for those who need JSON and UTF-8 both
+
 namespace fid {
 
 // Appends bytes as a quoted JSON string. Well-formed UTF-8 passes through;

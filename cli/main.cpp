@@ -4,6 +4,7 @@
 // folders, the --files-from list), the pipeline that identifies them on
 // N threads, and the reporter that writes them out in input order.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "path_list.h"
 #include "pipeline.h"
 #include "progress.h"
+#include "report_file.h"
 #include "reporter.h"
 #include "usage.h"
 #include "walk.h"
@@ -119,11 +121,21 @@ int64_t KnownTotal(const fid::Options &options, const fid::PathList &list) {
 }
 
 int Run(const fid::Options &options) {
+    const auto started = std::chrono::steady_clock::now();
     fid::PathList list;
     if (!options.filesFrom.empty()) {
         std::string error = list.Open(options.filesFrom);
         if (!error.empty()) {
             SayError(options, options.filesFrom, error);
+            return kExitUsage;
+        }
+    }
+
+    // A report that cannot be written is found out before the run, not after it.
+    if (!options.report.empty()) {
+        std::string error = fid::CheckReportFile(options.report);
+        if (!error.empty()) {
+            SayError(options, options.report, error);
             return kExitUsage;
         }
     }
@@ -147,6 +159,13 @@ int Run(const fid::Options &options) {
     if (!listError.empty()) SayError(options, options.filesFrom, listError);
 
     if (options.summary && !PrintSummary(options, reporter)) return WriteFailed(options, errno);
+    if (!options.report.empty()) {
+        std::string error = fid::WriteReportFile(options, reporter.Profile(), started);
+        if (!error.empty()) {
+            SayError(options, options.report, error);
+            return kExitSomeFailed;
+        }
+    }
     if (reporter.WriteErrno() != 0) return WriteFailed(options, reporter.WriteErrno());
     return reporter.AnyFailed() || !listError.empty() ? kExitSomeFailed : kExitOk;
 }

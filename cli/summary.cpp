@@ -24,9 +24,9 @@ std::string Counted(uint64_t n, const char *one, const char *many) {
     return GroupedCount(n) + " " + (n == 1 ? one : many);
 }
 
-bool IsPlainText(const Outcome &outcome) {
-    return outcome.id == FI_TEXT || outcome.why.charset != FI_CHARSET_NONE;
-}
+// Plain text, whatever charset the extended rules found for it; other
+// formats that are text (HTML, XML, ...) have names and count as named.
+bool IsPlainText(const Outcome &outcome) { return outcome.id == FI_TEXT; }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ private:
     std::map<uint16_t, Row> rows_;
     uint64_t named_ = 0;          // a format other than these below
     uint64_t unidentified_ = 0;   // 1999
-    uint64_t text_ = 0;           // plain text: 4022, or a text rule's answer with its charset
+    uint64_t text_ = 0;           // plain text (4022)
     uint64_t failed_ = 0;         // not identified at all
 };
 

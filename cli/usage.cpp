@@ -41,6 +41,7 @@ void PrintHelp(std::FILE *to) {
         "                         bytes that are not UTF-8 are escaped (\\033, \\n)\n"
         "      --summary          after the run, a table of formats by count and a line of\n"
         "                         files named, unidentified, text and failed\n"
+        "      --report FILE      write a collection report (one HTML page) to FILE\n"
         "      --list-formats     list every format ID as ID, media type, name and catalogue\n"
         "                         (classic or extended), then exit\n"
         "\n"

@@ -378,7 +378,7 @@ TEST(CliSummary, CountsEachKindOfAnswerWithGroupedNumbers) {
         for (uint64_t i = 0; i < c.gif; ++i) summary.Add(Answer(1503, "GIF image"));
         for (uint64_t i = 0; i < c.unidentified; ++i) summary.Add(Answer(FI_UNIDENTIFIED, "Unidentified"));
         for (uint64_t i = 0; i < c.text; ++i) summary.Add(Answer(FI_TEXT, "Plain text"));
-        for (uint64_t i = 0; i < c.utf8; ++i) summary.Add(Answer(6999, "UTF-8 text", FI_CHARSET_UTF8));
+        for (uint64_t i = 0; i < c.utf8; ++i) summary.Add(Answer(FI_TEXT, "Plain text", FI_CHARSET_UTF8));
         for (uint64_t i = 0; i < c.failed; ++i) summary.Add(FailedOutcome("x", "gone"));
         EXPECT_EQ(LastLine(summary.Text()), c.last);
     }
