@@ -46,8 +46,10 @@ enum class Basis : uint8_t {
 };
 
 // The warnings an answer can carry (the "warning" field): at most one.
-inline constexpr const char *kWarningExtensionAlone = "extension alone";
-inline constexpr const char *kWarningExtensionMismatch = "extension mismatch";
+// Arrays, not pointers to literals, so that each has one address in the
+// whole program and Outcome::warning may be compared with them as pointers.
+inline constexpr char kWarningExtensionAlone[] = "extension alone";
+inline constexpr char kWarningExtensionMismatch[] = "extension mismatch";
 
 struct Outcome {
     std::string path;

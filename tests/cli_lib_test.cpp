@@ -234,8 +234,9 @@ TEST(CliEvidence, WarningsFromTheUsualExtensions) {
     };
     for (const Case &c : cases) {
         const char *warning = fid::WarningFor(c.basis, c.id, c.path);
-        if (c.warning == nullptr) EXPECT_EQ(warning, nullptr) << c.path << " " << c.id;
-        else EXPECT_STREQ(warning, c.warning) << c.path;
+        // The same pointer, not only the same words: the report tells the
+        // warnings apart by pointer.
+        EXPECT_EQ(static_cast<const void *>(warning), static_cast<const void *>(c.warning)) << c.path << " " << c.id;
     }
 }
 
