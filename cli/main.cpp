@@ -68,8 +68,11 @@ fid::Input BadListedPath(std::string path) {
 // Hands every input to the pipeline: the command-line paths first, then the
 // list. Returns the reason the list could not be read to its end, or "".
 std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline,
-                       uint64_t &submitted) {
+                       const fid::Reporter &reporter, uint64_t &submitted) {
     fid::InputSink submit = [&](fid::Input &&input) {
+        // Once standard output is gone (a reader that closed the pipe), the
+        // rest is not identified: nobody would see it.
+        if (reporter.WriteErrno() != 0) return;
         ++submitted;
         pipeline.Submit(std::move(input));
     };
@@ -150,7 +153,7 @@ int Run(const fid::Options &options) {
     {
         fid::Pipeline pipeline(options.jobs, reporter);
         uint64_t submitted = 0;
-        listError = FeedInputs(options, list, pipeline, submitted);
+        listError = FeedInputs(options, list, pipeline, reporter, submitted);
         progress.SetTotal(submitted);   // everything is in: the total is known now
         pipeline.Finish();
     }

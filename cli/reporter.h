@@ -3,6 +3,7 @@
 // the collection profile for --report, and the exit status.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "collection.h"
@@ -24,7 +25,8 @@ public:
     // The reason standard output could not be written; empty when it could.
     const std::string &WriteError() const { return writeError_; }
     // Its errno (EPIPE: the reader has gone); 0 when it could be written.
-    int WriteErrno() const { return writeErrno_; }
+    // Read from any thread: the producer stops handing in work once it is set.
+    int WriteErrno() const { return writeErrno_.load(std::memory_order_relaxed); }
     const Summary &Totals() const { return summary_; }
     const Collection &Profile() const { return collection_; }
 
@@ -39,7 +41,7 @@ private:
     const bool writeRecords_;
     std::string buffer_;
     std::string writeError_;
-    int writeErrno_ = 0;
+    std::atomic<int> writeErrno_{0};
     bool anyFailed_ = false;
     Summary summary_;
     Collection collection_;
