@@ -17,8 +17,10 @@ constexpr uint64_t kMinutesShownAsSeconds = 2;
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Where the line is drawn while it is on the screen, for the signal
-// handler; -1 when no line is drawn.
-volatile sig_atomic_t gDrawnOn = -1;
+// handler; -1 when no line is drawn. Set by the drawing thread, read in a
+// handler on any thread: a lock-free atomic is safe for both.
+std::atomic<int> gDrawnOn{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may read it");
 struct sigaction gPrevious[std::size(kInterruptSignals)];
 
 void WriteAll(int fd, const char *text, size_t size) {
@@ -34,7 +36,7 @@ void WriteAll(int fd, const char *text, size_t size) {
 // Ctrl-C (or a TERM or HUP) while the line is up: clear it, then end as the
 // signal would have ended fid, with the handler it had before.
 extern "C" void ClearAndReraise(int signal) {
-    int fd = gDrawnOn;
+    int fd = gDrawnOn.load();
     if (fd >= 0) WriteAll(fd, kClearLine, sizeof kClearLine - 1);
     for (size_t i = 0; i < std::size(kInterruptSignals); ++i)
         if (kInterruptSignals[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
@@ -122,7 +124,7 @@ void Progress::DrawLocked() {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     std::string line = kClearLine + Line(done_.load(std::memory_order_relaxed),
                                          total_.load(std::memory_order_relaxed), seconds);
-    gDrawnOn = settings_.fd;
+    gDrawnOn.store(settings_.fd);
     WriteAll(settings_.fd, line.data(), line.size());
     drawn_ = true;
 }
@@ -130,7 +132,7 @@ void Progress::DrawLocked() {
 void Progress::ClearLocked() {
     if (!drawn_) return;
     WriteAll(settings_.fd, kClearLine, sizeof kClearLine - 1);
-    gDrawnOn = -1;
+    gDrawnOn.store(-1);
     drawn_ = false;
 }
 
