@@ -68,7 +68,7 @@ std::string EntrySuffix(uint16_t entry) { return " (entry " + std::to_string(ent
 
 std::string TextPhrase(const Outcome &outcome) {
     std::string bytes = std::to_string(std::min(outcome.size, kTextScanLimit));
-    if (outcome.id == FI_UNIDENTIFIED) return "text heuristic: " + bytes + " bytes, some outside text";
+    if (outcome.id == FI_UNIDENTIFIED) return "text heuristic: " + bytes + " bytes, not text";
     return "text heuristic: " + bytes + " bytes, none outside text";
 }
 

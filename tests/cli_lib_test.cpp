@@ -339,6 +339,8 @@ TEST(CliRecords, TextExplainsInWordsAndEscapesPaths) {
     EXPECT_EQ(fid::ExplainPhrase(text), "text heuristic: 4096 bytes, none outside text");
     text.size = 12;
     EXPECT_EQ(fid::ExplainPhrase(text), "text heuristic: 12 bytes, none outside text");
+    text.id = FI_UNIDENTIFIED;
+    EXPECT_EQ(fid::ExplainPhrase(text), "text heuristic: 12 bytes, not text");
     fid::Outcome nothing;
     nothing.basis = fid::Basis::Nothing;
     nothing.why.entriesRun = 328;
