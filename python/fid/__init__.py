@@ -77,14 +77,18 @@ class Identification:
     basis
         what decided: "entry" (a signature-table entry's own format),
         "checker" (the checker routine an entry handed over to), "text"
-        (the text heuristic, after no entry matched) or "nothing".
+        (the text heuristic, after no entry matched), "rule" (a rule of
+        the extended catalogue) or "nothing".
     entry
         the deciding signature-table entry, counted from 1, or None.
     checker
         the name of the checker that decided ("FICheckHtml"), or None.
     rule
-        the name of the rule of the extended catalogue that decided, or
-        None.
+        the name of the rule of the extended catalogue that decided or
+        refined the answer ("ZIP package: OOXML word"), or None.
+    charset
+        the character encoding of a text answer of the extended catalogue
+        ("us-ascii", "utf-8", "utf-16le", ...), or None.
     entries_run
         how many signature-table entries were dealt with.
     """
@@ -96,6 +100,7 @@ class Identification:
     entry: Optional[int] = None
     checker: Optional[str] = None
     rule: Optional[str] = None
+    charset: Optional[str] = None
     entries_run: int = 0
 
 
@@ -109,8 +114,7 @@ class Format:
 
 
 def _result(raw: tuple) -> Identification:
-    id_, name, media_type, basis, entry, checker, entries_run = raw
-    return Identification(id_, name, media_type, basis, entry, checker, None, entries_run)
+    return Identification(*raw)
 
 
 def _flags(text: bool, extended: bool) -> int:

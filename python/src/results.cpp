@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "fi/fi_host.h"
 
@@ -12,15 +13,32 @@ namespace {
 
 constexpr uint16_t kNameSize = 256;
 constexpr uint16_t kCheckerNameSize = 64;
+constexpr uint16_t kRuleNameSize = 128;
 constexpr const char *kNotRegularMessage = "Not a regular file";
 
-const char *BasisWord(uint16_t decidedBy) {
-    switch (decidedBy) {
+const char *BasisWord(const FIExplanation &why) {
+    switch (why.decidedBy) {
         case FI_DECIDED_ENTRY: return "entry";
         case FI_DECIDED_CHECKER: return "checker";
         case FI_DECIDED_TEXT: return "text";
-        default: return "nothing";
+        case FI_DECIDED_NOTHING: return "nothing";
+        default: return why.rule != 0 ? "rule" : "nothing";
     }
+}
+
+// Names of the FI_CHARSET_... values, as IANA (and Python's codecs) spell them.
+py::object CharsetName(uint16_t charset) {
+    static constexpr const char *kNames[] = {nullptr, "us-ascii", "utf-8", "utf-16le", "utf-16be", "utf-32le",
+                                             "utf-32be"};
+    if (charset >= std::size(kNames) || kNames[charset] == nullptr) return py::none();
+    return py::str(kNames[charset]);
+}
+
+py::object RuleName(uint16_t rule) {
+    if (rule == 0) return py::none();
+    char name[kRuleNameSize] = "";
+    if (FIGetRuleName(rule, name, sizeof name) <= 0) return py::none();
+    return py::str(name);
 }
 
 py::object CheckerName(uint16_t checker) {
@@ -41,9 +59,9 @@ py::tuple AnswerTuple(const Outcome &outcome) {
     char name[kNameSize] = "";
     FIGetIDString(outcome.id, name, sizeof name);
     const FIExplanation &why = outcome.why;
-    return py::make_tuple(outcome.id, py::str(name), py::str(UTGetMediaType(outcome.id)),
-                          py::str(BasisWord(why.decidedBy)), EntryNumber(why.entry), CheckerName(why.checker),
-                          why.entriesRun);
+    return py::make_tuple(outcome.id, py::str(name), py::str(UTGetMediaType(outcome.id)), py::str(BasisWord(why)),
+                          EntryNumber(why.entry), CheckerName(why.checker), RuleName(why.rule),
+                          CharsetName(why.charset), why.entriesRun);
 }
 
 py::object FailureException(int error, py::handle filename) {

@@ -8,8 +8,8 @@
 
 namespace fipy {
 
-// (id, name, media_type, basis, entry, checker, entries_run); entry and
-// checker are None where nothing of the kind decided.
+// (id, name, media_type, basis, entry, checker, rule, charset, entries_run);
+// entry, checker, rule and charset are None where nothing of the kind decided.
 pybind11::tuple AnswerTuple(const Outcome &outcome);
 
 // The exception for a failed outcome: an OSError of the subclass that its
