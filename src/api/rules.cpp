@@ -5,11 +5,13 @@
 
 #include "checkers/extended.h"
 #include "fi/fi.h"
+#include "signature/extended_table.h"
 #include "text/text_refine.h"
 
 namespace {
 
 const char *RuleName(uint16_t rule) {
+    if (const char *name = FICoreRuleName(rule)) return name;
     if (const char *name = FIZipRuleName(rule)) return name;
     if (const char *name = FIStorageRuleName(rule)) return name;
     if (const char *name = FITextRuleName(rule)) return name;
