@@ -21,8 +21,8 @@ const char *BasisWord(const FIExplanation &why) {
         case FI_DECIDED_ENTRY: return "entry";
         case FI_DECIDED_CHECKER: return "checker";
         case FI_DECIDED_TEXT: return "text";
-        case FI_DECIDED_NOTHING: return "nothing";
-        default: return why.rule != 0 ? "rule" : "nothing";
+        case FI_DECIDED_RULE: return "rule";
+        default: return "nothing";
     }
 }
 

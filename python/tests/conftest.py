@@ -17,7 +17,7 @@ CORPUS = REPO / "tests" / "corpus"
 BUILD = Path(os.environ.get("FID_BUILD_DIR", REPO / "build"))
 
 # FIExplanation's decidedBy and charset values, as fid spells them.
-BASIS = {0: "nothing", 1: "entry", 2: "checker", 3: "text"}
+BASIS = {0: "nothing", 1: "entry", 2: "checker", 3: "text", 5: "rule"}
 CHARSETS = [None, "us-ascii", "utf-8", "utf-16le", "utf-16be", "utf-32le", "utf-32be"]
 
 # (text, extended) -> the FI_IDFLAG_... bits.
