@@ -14,6 +14,7 @@
 #include "host/host_object.h"
 #include "identify.h"
 #include "path_batch.h"
+#include "reentry.h"
 #include "results.h"
 
 namespace py = pybind11;
@@ -33,6 +34,7 @@ std::string PathBytes(const py::bytes &path) {
 
 py::tuple IdentifyPathObject(const py::bytes &path, uint32_t flags, py::handle filename) {
     std::string bytes = PathBytes(path);
+    ReentryGuard guard;
     Outcome outcome;
     {
         py::gil_scoped_release release;
@@ -44,6 +46,7 @@ py::tuple IdentifyPathObject(const py::bytes &path, uint32_t flags, py::handle f
 
 py::tuple IdentifyBuffer(const py::buffer &data, uint32_t flags) {
     py::buffer_info view = data.request();  // the Python layer has checked it is contiguous and small enough
+    ReentryGuard guard;
     Outcome outcome;
     {
         py::gil_scoped_release release;
@@ -60,6 +63,7 @@ struct ClosingObject {
 
 py::tuple IdentifyFileObject(py::object file, uint64_t start, uint64_t size, const py::object &name,
                              uint32_t flags) {
+    ReentryGuard guard;
     auto source = std::make_shared<FileObjectSource>(file, start, size);
     std::string nameBytes = name.is_none() ? std::string() : std::string(py::bytes(name));
     IOObject *io = fihost::NewHostObject(source, name.is_none() ? nullptr : nameBytes.c_str());
@@ -94,6 +98,7 @@ py::list IdentifyPaths(const py::list &paths, const py::list &filenames, uint32_
     bytes.reserve(paths.size());
     for (py::handle path : paths) bytes.push_back(PathBytes(py::reinterpret_borrow<py::bytes>(path)));
 
+    ReentryGuard guard;
     PathBatch batch(bytes, flags, threads, !returnExceptions);
     WaitForBatch(batch);
 

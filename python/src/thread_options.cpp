@@ -41,14 +41,18 @@ thread_local ThreadSet threadSet;
 
 namespace fipy {
 
-FlagsScope::FlagsScope(uint32_t flags) : previous_(threadSet.active) {
+FlagsScope::FlagsScope(uint32_t flags) : wasActive_(threadSet.active != nullptr) {
     std::vector<UTOptionSet::Option> &options = threadSet.set.options;
     if (options.empty()) options.push_back({FIOPT_IDFLAGS, flags});  // may throw std::bad_alloc
-    else options.front().value = flags;
+    previousFlags_ = options.front().value;
+    options.front().value = flags;
     threadSet.active = &threadSet.set;
 }
 
-FlagsScope::~FlagsScope() { threadSet.active = previous_; }
+FlagsScope::~FlagsScope() {
+    threadSet.set.options.front().value = previousFlags_;
+    if (!wasActive_) threadSet.active = nullptr;
+}
 
 }  // namespace fipy
 

@@ -10,6 +10,7 @@ namespace fipy {
 // While it lives, the option set that the library asks the host for
 // (UTGetGlobalOptionSet) is, on this thread, one that holds these
 // FI_IDFLAG_... bits; other threads see their own, or the process's.
+// Scopes nest: the outer one's flags are back when the inner one ends.
 class FlagsScope {
 public:
     explicit FlagsScope(uint32_t flags);  // throws std::bad_alloc on a thread's first call only
@@ -18,7 +19,8 @@ public:
     FlagsScope &operator=(const FlagsScope &) = delete;
 
 private:
-    UTOptionSet *previous_;
+    bool wasActive_;
+    uint32_t previousFlags_ = 0;
 };
 
 }  // namespace fipy

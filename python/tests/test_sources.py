@@ -135,7 +135,14 @@ class NoneFile(CountingFile):
         return None
 
 
+class ReenteringFile(CountingFile):
+    def read(self, size=-1):
+        fid.identify(PNG_HEAD)
+        return super().read(size)
+
+
 @pytest.mark.parametrize("file,error,message", [
+    (ReenteringFile(PNG_HEAD), RuntimeError, "during an identification"),
     (FailingFile(PNG_HEAD), OSError, "the disk is gone"),
     (StrFile(PNG_HEAD), TypeError, "read\\(\\) should return bytes, not str"),
     (NoneFile(PNG_HEAD), BlockingIOError, "non-blocking"),
