@@ -30,6 +30,13 @@ def module_sources():
     return [relative(path) for path in sorted((HERE / "src").glob("*.cpp"))]
 
 
+def headers():
+    # A rebuild in the same folder recompiles when any of these changed too.
+    found = [path for folder in ("include", "src", "host") for path in (ROOT / folder).rglob("*.h")]
+    found += list((HERE / "src").glob("*.h"))
+    return [relative(path) for path in sorted(found)]
+
+
 def relative(path):
     # setuptools takes sources only as paths relative to this folder.
     return os.path.relpath(path, HERE).replace(os.sep, "/")
@@ -38,6 +45,7 @@ def relative(path):
 extension = Pybind11Extension(
     "fid._fid",
     module_sources() + library_sources(),
+    depends=headers(),
     include_dirs=[str(ROOT / "include"), str(ROOT / "src"), str(ROOT), str(HERE / "src")],
     cxx_std=20,
     extra_compile_args=["-Wall", "-Wextra", "-O2", "-g0"],
