@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "fi/fi_host.h"
+#include "io/reader.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
@@ -37,6 +38,29 @@ TEST(Driver, LeavesTheObjectOpenAtOffsetZero) {
     EXPECT_EQ(id, 1503);
     EXPECT_EQ(obj.pos, 0u);
     EXPECT_EQ(obj.closes, 0);
+}
+
+// Spine deviation 3: with no reader (no memory) nothing runs; the object is
+// sought to 0 and the answer is 0xFFFF with the ID 0.
+TEST(Driver, NoReaderRunsNothingAndAnswersFFFFWithIdZero) {
+    struct NoMemory {
+        void *(*saved)(size_t, size_t) = FIReaderAllocate;
+        NoMemory() { FIReaderAllocate = [](size_t, size_t) -> void * { return nullptr; }; }
+        ~NoMemory() { FIReaderAllocate = saved; }
+    };
+    CountingObject obj(Bytes("GIF89a and then some bytes"), "picture.gif");
+    obj.pos = 7;
+    uint16_t id = 1234;
+    {
+        NoMemory noMemory;
+        EXPECT_EQ(FIIdHandle(&obj.io, &id), 0xFFFF);
+    }
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(obj.reads, 0);
+    EXPECT_EQ(obj.pos, 0u);
+    EXPECT_EQ(obj.closes, 0);
+    EXPECT_EQ(FIIdHandle(&obj.io, &id), 0);  // with memory again, as usual
+    EXPECT_EQ(id, 1503);
 }
 
 TEST(Driver, IdFileClosesWhatItOpened) {

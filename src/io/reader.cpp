@@ -5,6 +5,7 @@
 #include "io/head_cache.h"
 
 thread_local uint8_t FIScratch[kScratchSize];
+void *(*FIReaderAllocate)(size_t count, size_t size) = std::calloc;
 
 namespace {
 
@@ -31,8 +32,9 @@ bool ReadFromHead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint3
 
 extern "C" FIReader *FIReaderCreate(IOObject *io) {
     if (io == nullptr) return nullptr;
-    // The window is filled before it is read, so only the header is cleared.
-    auto *r = static_cast<FIReader *>(std::malloc(sizeof(FIReader)));
+    // One zero-filled block: no byte of it is ever read before it is written,
+    // and a stale one could not be told from data if it were.
+    auto *r = static_cast<FIReader *>(FIReaderAllocate(1, sizeof(FIReader)));
     if (r == nullptr) return nullptr;
     r->bytesLeft = 0;
     r->windowLen = 0;

@@ -25,6 +25,10 @@ struct FIReader {
     void *memHandle;          // the block that holds this record
 };
 
+// The source of the reader's zero-filled block (calloc's contract); tests
+// replace it to see what happens when no memory can be had.
+extern void *(*FIReaderAllocate)(size_t count, size_t size);
+
 extern "C" uint16_t FIReaderFill(FIReader *reader);
 int16_t FIReaderSeek(FIReader *reader, uint32_t offset, uint16_t mode);
 uint32_t FIReaderTell(const FIReader *reader);

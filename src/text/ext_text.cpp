@@ -49,12 +49,15 @@ struct LookAhead {
     }
 };
 
-TextCounts Scan(FIReader *r, uint32_t n) {
+// `sizeKnown` false: n is only the scan limit, so the end of the data ends
+// the scan and is not counted (the file is shorter than the limit).
+TextCounts Scan(FIReader *r, uint32_t n, bool sizeKnown) {
     TextCounts k;
     LookAhead ahead;
     if (n <= 1) return k;
     for (uint32_t i = 0; i < n - 1;) {
         uint16_t c = ahead.Take(r);
+        if (c == kEndOfData && !sizeKnown) break;
         if (c == kCR) {
             ahead.Fill(r);
             if (ahead.first == kCR && ahead.second == kLF) {
@@ -113,10 +116,12 @@ uint16_t Decide(const TextCounts &k, uint32_t n) {
 
 extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
     // A file whose end cannot be found (one too large for 32-bit positions,
-    // say) is not an empty one: it is judged on as much as the scan takes.
-    uint32_t n = FIReaderSeek(reader, 0, IOSEEK_END) == 0 ? FIReaderTell(reader) : kScanLimit;
+    // say) is not an empty one: it is judged on as much as the scan takes,
+    // and where its data ends first, the scan ends there.
+    bool sizeKnown = FIReaderSeek(reader, 0, IOSEEK_END) == 0;
+    uint32_t n = sizeKnown ? FIReaderTell(reader) : kScanLimit;
     if (n > kScanLimit) n = kScanLimit;
     FIReaderSeek(reader, 0, IOSEEK_SET);
-    *id = Decide(Scan(reader, n), n);
+    *id = Decide(Scan(reader, n, sizeKnown), n);
     return 0;
 }
