@@ -83,6 +83,7 @@ def main():
         "python-magic from_file (description)": magic_loop(False),
         "python-magic from_file (mime)": magic_loop(True),
     }
+    fid_many(n)(paths)  # the first pass brings the files into the page cache for all
     best = {name: float("inf") for name in contenders}
     for _ in range(rounds):
         for name, run in contenders.items():

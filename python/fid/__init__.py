@@ -166,7 +166,7 @@ def _identify_file(file: BinaryIO, flags: int) -> tuple:
         file.seek(start)
 
 
-def identify(source: Source, /, *, text: bool = True, extended: bool = True) -> Identification:
+def identify(source: Source, *, text: bool = True, extended: bool = True) -> Identification:
     """Identify the format of source.
 
     source is one of:
@@ -208,7 +208,7 @@ def _default_threads() -> int:
         return os.cpu_count() or 1
 
 
-def identify_many(paths: Iterable[PathLike], /, *, threads: Optional[int] = None, text: bool = True,
+def identify_many(paths: Iterable[PathLike], *, threads: Optional[int] = None, text: bool = True,
                   extended: bool = True, return_exceptions: bool = False) -> List[Union[Identification, OSError]]:
     """Identify every path of paths, on a pool of threads; answers in input order.
 

@@ -7,7 +7,7 @@
 namespace fipy {
 
 PathBatch::PathBatch(const std::vector<std::string> &paths, uint32_t flags, unsigned threads, bool stopAtError)
-    : paths_(paths), flags_(flags), stopAtError_(stopAtError), outcomes_(paths.size()), started_(paths.size(), 0) {
+    : paths_(paths), flags_(flags), stopAtError_(stopAtError), outcomes_(paths.size()) {
     if (threads == 0) threads = 1;
     if (threads > paths.size()) threads = paths.empty() ? 1 : unsigned(paths.size());
     workers_.reserve(threads);
@@ -35,7 +35,6 @@ void PathBatch::Work() {
     while (!stop_.load(std::memory_order_relaxed)) {
         size_t i = next_.fetch_add(1, std::memory_order_relaxed);
         if (i >= paths_.size()) break;
-        started_[i] = 1;
         outcomes_[i] = IdentifyPath(paths_[i].c_str(), flags_);
         if (stopAtError_ && outcomes_[i].error != 0) stop_.store(true, std::memory_order_relaxed);
     }

@@ -30,10 +30,9 @@ public:
     // Starts no more paths, and waits for those under way.
     void Cancel();
 
-    // Valid once the batch has ended: one per path; a path never started
-    // (after Cancel or a failure under stopAtError) has started[i] false.
+    // Valid once the batch has ended: one per path. A path never started
+    // (after Cancel, or after a failure under stopAtError) is left as 0.
     const std::vector<Outcome> &Outcomes() const { return outcomes_; }
-    bool Started(size_t i) const { return started_[i] != 0; }
 
 private:
     void Work();
@@ -43,7 +42,6 @@ private:
     uint32_t flags_;
     bool stopAtError_;
     std::vector<Outcome> outcomes_;
-    std::vector<unsigned char> started_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
