@@ -127,7 +127,7 @@ def _is_path(source: object) -> bool:
 
 def _buffer_of(source: object) -> Optional[memoryview]:
     """A flat byte view of source if it has the buffer protocol, else None."""
-    if isinstance(source, (str, os.PathLike)) or hasattr(source, "read"):
+    if isinstance(source, (str, os.PathLike)):
         return None
     try:
         view = memoryview(source)  # type: ignore[arg-type]
@@ -177,7 +177,7 @@ def identify(source: Source, *, text: bool = True, extended: bool = True) -> Ide
       regular files are read: a directory raises IsADirectoryError, and a
       FIFO, socket or device OSError (errno ENOTSUP) without being opened.
     - bytes-like data: bytes, bytearray, memoryview or any C-contiguous
-      buffer, identified without a name.
+      buffer (an mmap, an array), identified without a name.
     - a binary file object with read(), seek() and tell(): its content from
       the current position to the end, read piece by piece as
       identification asks (never copied whole); its position is restored

@@ -4,6 +4,7 @@ the result and catalogue types."""
 import array
 import dataclasses
 import io
+import mmap
 import os
 import pickle
 from pathlib import Path
@@ -63,6 +64,11 @@ class DirEntryLike:
         return self._path
 
 
+def _mapped(path):
+    with open(path, "rb") as file:
+        return mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ)
+
+
 @pytest.mark.parametrize("make", [
     pytest.param(str, id="str"),
     pytest.param(Path, id="pathlib.Path"),
@@ -70,6 +76,7 @@ class DirEntryLike:
     pytest.param(lambda p: Path(p).read_bytes(), id="bytes"),
     pytest.param(lambda p: bytearray(Path(p).read_bytes()), id="bytearray"),
     pytest.param(lambda p: memoryview(Path(p).read_bytes()), id="memoryview"),
+    pytest.param(lambda p: _mapped(p), id="mmap"),
     pytest.param(lambda p: open(p, "rb"), id="buffered file"),
     pytest.param(lambda p: open(p, "rb", buffering=0), id="raw file"),
     pytest.param(lambda p: io.BytesIO(Path(p).read_bytes()), id="BytesIO"),
