@@ -208,3 +208,13 @@ def test_formats_is_the_catalogue(corpus):
     assert {expected for _, expected in corpus} <= set(ids)
     png = next(f for f in formats if f.id == fid.identify(PNG_HEAD).id)
     assert (png.name, png.media_type) == (fid.identify(PNG_HEAD).name, "image/png")
+
+
+def test_empty_sources_of_every_kind_agree(tmp_path):
+    empty = tmp_path / "empty"
+    empty.write_bytes(b"")
+    for text in (True, False):
+        answers = {fid.identify(source, text=text) for source in
+                   (b"", bytearray(), memoryview(b""), io.BytesIO(), empty, str(empty))}
+        assert len(answers) == 1
+        assert answers.pop().id == (fid.TEXT if text else fid.UNIDENTIFIED)
