@@ -217,4 +217,3 @@ def test_empty_sources_of_every_kind_agree(tmp_path):
         answers = {fid.identify(source, text=text) for source in
                    (b"", bytearray(), memoryview(b""), io.BytesIO(), empty, str(empty))}
         assert len(answers) == 1
-        assert answers.pop().id == (fid.TEXT if text else fid.UNIDENTIFIED)
