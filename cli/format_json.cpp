@@ -62,6 +62,16 @@ private:
             AppendKey(out, "checker_id");
             out += std::to_string(why.checker);
         }
+        if (why.rule != 0) {
+            AppendKey(out, "rule");
+            out += std::to_string(why.rule);
+            AppendKey(out, "rule_name");
+            AppendJsonString(out, outcome.ruleName);
+        }
+        if (const char *charset = CharsetName(why.charset)) {
+            AppendKey(out, "charset");
+            AppendJsonString(out, charset);
+        }
         AppendKey(out, "entries_tried");
         out += std::to_string(why.entriesRun);
         out += '}';

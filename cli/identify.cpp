@@ -40,6 +40,11 @@ void IdentifyObject(IOObject *io, Outcome &outcome) {
         FIGetCheckerName(outcome.why.checker, checker, sizeof checker);
         outcome.checkerName = checker;
     }
+    if (outcome.why.rule != 0) {
+        char rule[kCheckerNameSize] = "";
+        FIGetRuleName(outcome.why.rule, rule, sizeof rule);
+        outcome.ruleName = rule;
+    }
 }
 
 // name: the file name the object reports, so that extensions still count.

@@ -22,16 +22,15 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr uint32_t kTextFallbackOn = 1;
-constexpr uint32_t kTextFallbackOff = 0;
 
 // The library reads its options from the host's global option set; it lives
 // for the whole run.
 class GlobalOptions {
 public:
-    explicit GlobalOptions(bool textFallback) : set_(UTCreateOptionSet()) {
+    explicit GlobalOptions(const fid::Options &options) : set_(UTCreateOptionSet()) {
         if (set_ == nullptr) return;
-        UTSetOption(set_, FIOPT_IDFLAGS, textFallback ? kTextFallbackOn : kTextFallbackOff);
+        uint32_t flags = (options.textFallback ? FI_IDFLAG_TEXT : 0u) | (options.extended ? FI_IDFLAG_EXTENDED : 0u);
+        UTSetOption(set_, FIOPT_IDFLAGS, flags);
         UTSetGlobalOptionSet(set_);
     }
     ~GlobalOptions() {
@@ -131,11 +130,11 @@ int main(int argc, char **argv) {
             fid::PrintVersion(stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
         case fid::Action::ListFormats: {
-            GlobalOptions global(options.textFallback);
+            GlobalOptions global(options);
             return fid::ListFormats(options) ? kExitOk : kExitSomeFailed;
         }
         case fid::Action::Identify: break;
     }
-    GlobalOptions global(options.textFallback);
+    GlobalOptions global(options);
     return Run(options);
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr unsigned kMaxJobs = 1024;
 
 enum class Key {
-    Recursive, Follow, FilesFrom, Nul, Brief, Format, Mime, Explain, NoText, Jobs,
+    Recursive, Follow, FilesFrom, Nul, Brief, Format, Mime, Explain, NoText, Classic, Jobs,
     ListFormats, Summary, Quiet, Help, Version,
 };
 
@@ -39,6 +39,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {Key::Mime, '\0', "mime", false},
     {Key::Explain, '\0', "explain", false},
     {Key::NoText, '\0', "no-text", false},
+    {Key::Classic, '\0', "classic", false},
     {Key::Jobs, 'j', "jobs", true},
     {Key::ListFormats, '\0', "list-formats", false},
     {Key::Summary, '\0', "summary", false},
@@ -85,6 +86,7 @@ public:
             case Key::Mime: options_.mime = true; break;
             case Key::Explain: options_.explain = true; break;
             case Key::NoText: options_.textFallback = false; break;
+            case Key::Classic: options_.extended = false; break;
             case Key::Jobs: return ApplyJobs(value);
             case Key::ListFormats: wantsList_ = true; break;
             case Key::Summary: options_.summary = true; break;

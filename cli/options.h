@@ -22,6 +22,7 @@ struct Options {
     bool mime = false;
     bool explain = false;
     bool textFallback = true;
+    bool extended = true;               // false with --classic: the classic catalogue only
     bool summary = false;
     bool quiet = false;
     unsigned jobs = 0;                  // 0 until resolved to the number of cores

@@ -29,6 +29,7 @@ struct Outcome {
     const char *mediaType = "";
     FIExplanation why{};
     std::string checkerName;       // of why.checker; empty when none
+    std::string ruleName;          // of why.rule; empty when none
     std::string error;             // why it was not identified
 };
 

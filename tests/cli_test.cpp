@@ -792,3 +792,59 @@ TEST(Cli, NoProgressWhenStandardErrorIsNotATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 64-bit ELF relocatable object header: extended 6003, classic something else.
+const std::string kElfObject = [] {
+    std::string elf(64, '\0');
+    elf.replace(0, 7, "\x7F" "ELF\x02\x01\x01");
+    elf[16] = 1;
+    return elf;
+}();
+
+// fid answers from the extended catalogue unless told --classic, which gives
+// exactly what the library answers without FI_IDFLAG_EXTENDED.
+TEST(Cli, ExtendedByDefaultClassicOnRequest) {
+    TempDir dir;
+    MakeTree(dir, {{"a.o", kElfObject, 6003}, {"notes.tgaxyz", kNothing, 1999}, {"x.gif", kGif, 1503}});
+    Result extended = Fid({"-b", dir / "a.o", dir / "notes.tgaxyz", dir / "x.gif"});
+    EXPECT_EQ(extended.out, "ELF relocatable object (6003)\nUnidentified (1999)\nGIF image (1503)\n");
+
+    Result classic = Fid({"-b", "--classic", dir / "a.o", dir / "notes.tgaxyz", dir / "x.gif"});
+    std::vector<std::string> lines = Lines(classic.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(Contains(lines[0], "(6003)")) << lines[0];
+    EXPECT_TRUE(Contains(lines[1], "(1512)")) << "three characters of the extension suffice: " << lines[1];
+    EXPECT_EQ(lines[2], "GIF image (1503)");
+
+    Result explained = Fid({"-b", "--explain", dir / "a.o", dir / "notes.tgaxyz"});
+    EXPECT_TRUE(Contains(explained.out, "[extended rule 1 (ELF header)]")) << explained.out;
+    EXPECT_TRUE(Contains(explained.out, "; extended rule 590 (")) << explained.out;
+    Result json = Fid({"--explain", "--format", "json", dir / "a.o"});
+    std::vector<Record> records = ParseJson(json.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["explain.decided_by"], "rule");
+    EXPECT_EQ(records[0]["explain.rule"], "1");
+    EXPECT_EQ(records[0]["explain.rule_name"], "ELF header");
+    EXPECT_EQ(Fid({"--mime", "-b", dir / "a.o"}).out, "application/x-object\n");
+}
+
+TEST(Cli, ListFormatsSaysWhichCatalogueEachIdBelongsTo) {
+    std::vector<Record> records = ParseJson(Fid({"--list-formats", "--format", "json"}).out);
+    size_t classic = 0, extended = 0;
+    for (Record &r : records) {
+        int id = std::stoi(r["id"]);
+        EXPECT_EQ(r["catalogue"], id >= 6000 && id <= 6999 ? "extended" : "classic") << id;
+        (r["catalogue"] == "classic" ? classic : extended) += 1;
+    }
+    EXPECT_EQ(classic, 316u);
+    EXPECT_GT(extended, 0u);
+    Result text = Fid({"--list-formats"});
+    EXPECT_TRUE(Contains(text.out, "4022\ttext/plain\tPlain text\tclassic\n"));
+    EXPECT_TRUE(Contains(text.out, "6003\tapplication/x-object\tELF relocatable object\textended\n"));
+    Result csv = Fid({"--list-formats", "--format", "csv"});
+    EXPECT_EQ(Lines(csv.out).front(), "id,name,media_type,catalogue\r");
+}
+
+}  // namespace

@@ -54,6 +54,8 @@ IOERR        UTGetOption(UTOptionSet *set, uint32_t optionId, void *value, uint3
 #define FIOPT_IDFLAGS    0x52A36u            /* a uint32_t of FI_IDFLAG_... bits */
 #define FI_IDFLAG_TEXT      1u               /* unclaimed files go to the text fallback (4022 or 1999) */
 #define FI_IDFLAG_EXTENDED  2u               /* the extended catalogue: current formats, IDs 6000..6999 */
+#define FI_FIRST_EXTENDED_ID 6000           /* the extended catalogue's IDs: 6000..6999, never */
+#define FI_LAST_EXTENDED_ID  6999           /* renumbered or reused */
 #define FI_UNIDENTIFIED  1999
 #define FI_TEXT          4022
 
@@ -112,6 +114,24 @@ typedef struct FIExplanation {
 int32_t   FIGetRuleName(uint16_t rule, char *buffer, uint16_t size);
 
 uint16_t  FIIdHandleExplain(IOObject *io, uint16_t *id, FIExplanation *why);
+
+/*
+ * What the catalogue knows of a format ID beyond its name: which catalogue
+ * it belongs to, the family it is counted in, and the file-name extensions
+ * its writers use. The strings are static and live as long as the library.
+ * Returns 1 and fills *info for a format ID of either catalogue; returns 0
+ * and leaves *info untouched for any other number, or when info is NULL.
+ */
+#define FI_CATALOGUE_CLASSIC  0
+#define FI_CATALOGUE_EXTENDED 1
+
+typedef struct FIFormatInfo {
+    uint16_t    catalogue;                   /* FI_CATALOGUE_... */
+    const char *family;                      /* "documents", "graphics", "archives", ... */
+    const char *extensions;                  /* lower case, space-separated, no dots; "" if none */
+} FIFormatInfo;
+
+int32_t   FIGetFormatInfo(uint16_t formatId, FIFormatInfo *info);
 
 /* Name of the checker routine keyed by checkerId ("FICheckHtml"); its length, 0 if none. */
 int32_t   FIGetCheckerName(uint16_t checkerId, char *buffer, uint16_t size);

@@ -71,6 +71,19 @@ bool DecidesByExtensionAlone(size_t i) {
     return entry[afterExt] == fisig::kEscape && entry[afterExt + 1] == fisig::kId;
 }
 
+// An entry that reads no byte of the file before it answers: a checker
+// alone, or an extension alone (with or without a checker).
+bool ReadsNothingBeforeDeciding(size_t i) {
+    const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
+    if (entry[0] == fisig::kEscape && entry[1] == fisig::kExt) entry += 3 + size_t{entry[2]};
+    return entry[0] == fisig::kEscape && (entry[1] == fisig::kCheck || entry[1] == fisig::kId);
+}
+
+bool DecidedBySignature(const FIExplanation &why) {
+    if (why.decidedBy != FI_DECIDED_ENTRY && why.decidedBy != FI_DECIDED_CHECKER) return false;
+    return why.entry == 0 || !ReadsNothingBeforeDeciding(size_t{why.entry} - 1);
+}
+
 // Brings the file's first window into the head cache, so that entries can be
 // tested against it before they are run.
 void ReadFileHead(FIReader *reader) {
@@ -149,8 +162,9 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     FIHeadCache head;
     FIHeadCacheScope headScope(head, io);
     ReadFileHead(reader);
+    const FIRuleContext ruleContext{reader, facts.extension, facts.isStorage, facts.classId, &head};
     if (extended) {
-        FIRefinement strong = FIRunStrongSignatures(reader, facts.extension, facts.isStorage, facts.classId, head);
+        FIRefinement strong = FIRunStrongSignatures(ruleContext);
         if (strong.id != 0) {
             *id = strong.id;
             why->decidedBy = FI_DECIDED_RULE;
@@ -196,7 +210,7 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     }
     if (extended) {
         if (walk.setAsideByExtension) why->rule = fiext::kRuleExactExtension;
-        FIRefinement refined = FIRefineClassicAnswer(reader, *id, facts.isStorage != 0, textFallback);
+        FIRefinement refined = FIRefineClassicAnswer(ruleContext, *id, DecidedBySignature(*why), textFallback);
         if (refined.id != 0) {
             *id = refined.id;
             why->decidedBy = FI_DECIDED_RULE;
