@@ -36,7 +36,7 @@ from __future__ import annotations
 import io as _io
 import os
 from dataclasses import dataclass
-from typing import BinaryIO, Iterable, List, Optional, Union
+from typing import BinaryIO, Iterable, List, Optional, Tuple, Union
 
 from . import _fid
 
@@ -106,11 +106,24 @@ class Identification:
 
 @dataclass(frozen=True, slots=True)
 class Format:
-    """One format of the catalogue: its ID, display name and media type."""
+    """One format the library can answer.
+
+    id, name, media_type
+        as in an Identification.
+    catalogue
+        "classic" or "extended" (answered only with extended=True).
+    family
+        the kind of format: "documents", "graphics", "archives", ...
+    extensions
+        the file-name extensions it usually has, lower case, without dots.
+    """
 
     id: int
     name: str
     media_type: str
+    catalogue: Optional[str] = None
+    family: Optional[str] = None
+    extensions: Tuple[str, ...] = ()
 
 
 def _result(raw: tuple) -> Identification:
@@ -238,5 +251,5 @@ def identify_many(paths: Iterable[PathLike], *, threads: Optional[int] = None, t
 
 
 def formats() -> List[Format]:
-    """Every format of the catalogue, by ID: its ID, name and media type."""
+    """Every format of both catalogues, by ID."""
     return [Format(*row) for row in _fid.formats()]

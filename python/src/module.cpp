@@ -122,7 +122,16 @@ py::list Formats() {
     char name[kNameSize] = "";
     for (int32_t more = FIGetFirstId(&state, &id, name, sizeof name); more != 0;
          more = FIGetNextId(&state, &id, name, sizeof name)) {
-        formats.append(py::make_tuple(id, py::str(name), py::str(UTGetMediaType(id))));
+        FIFormatInfo info{};
+        bool known = FIGetFormatInfo(id, &info) != 0;
+        py::object catalogue = py::none(), family = py::none();
+        py::tuple extensions;
+        if (known) {
+            catalogue = py::str(info.catalogue == FI_CATALOGUE_EXTENDED ? "extended" : "classic");
+            if (info.family != nullptr) family = py::str(info.family);
+            if (info.extensions != nullptr) extensions = py::tuple(py::str(info.extensions).attr("split")());
+        }
+        formats.append(py::make_tuple(id, py::str(name), py::str(UTGetMediaType(id)), catalogue, family, extensions));
     }
     return formats;
 }
@@ -147,5 +156,6 @@ PYBIND11_MODULE(_fid, m) {
     m.def("identify_paths", &fipy::IdentifyPaths, py::arg("paths"), py::arg("filenames"), py::arg("flags"),
           py::arg("threads"), py::arg("return_exceptions"),
           "Identify paths (a list of bytes) on up to threads threads, answers in input order.");
-    m.def("formats", &fipy::Formats, "Every (id, name, media_type) of the catalogue, by ID.");
+    m.def("formats", &fipy::Formats,
+          "Every (id, name, media_type, catalogue, family, extensions) of the catalogues, by ID.");
 }

@@ -208,6 +208,14 @@ def test_formats_is_the_catalogue(corpus):
     assert {expected for _, expected in corpus} <= set(ids)
     png = next(f for f in formats if f.id == fid.identify(PNG_HEAD).id)
     assert (png.name, png.media_type) == (fid.identify(PNG_HEAD).name, "image/png")
+    assert all(f.catalogue == ("extended" if 6000 <= f.id <= 6999 else "classic") for f in formats)
+    assert all(f.family and all(e and e == e.lower() and "." not in e for e in f.extensions) for f in formats)
+
+
+def test_classic_answers_stay_in_the_classic_catalogue(corpus):
+    catalogue = {f.id: f.catalogue for f in fid.formats()}
+    answers = fid.identify_many([path for path, _ in corpus], extended=False)
+    assert {catalogue[a.id] for a in answers} == {"classic"}
 
 
 def test_empty_sources_of_every_kind_agree(tmp_path):
