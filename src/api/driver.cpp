@@ -3,6 +3,7 @@
 // when the host's options ask for it. With the extended catalogue asked
 // for, the strong signatures of the extended table are tried first, and the
 // classic answer may then be refined (extended_hook.h).
+#include <bit>
 #include <cstring>
 
 #include "api/extended_hook.h"
@@ -184,7 +185,7 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     *id = 0;
     for (size_t w = 0; w < kSignatureEntryWords && *id == 0; ++w) {
         for (uint64_t bits = candidates[w]; bits != 0 && *id == 0; bits &= bits - 1) {
-            size_t i = w * 64 + size_t(__builtin_ctzll(bits));
+            size_t i = w * 64 + size_t(std::countr_zero(bits));
             if (i >= FISignatureEntryCount) break;
             if (i > entryNumber) walk.PassedOverAtByteZero();
             entryNumber = uint16_t(i + 1);
