@@ -46,6 +46,8 @@ extension = Pybind11Extension(
     "fid._fid",
     module_sources() + library_sources(),
     depends=headers(),
+    # The library's functions are the module's own here: exported by none.
+    define_macros=[("FI_API", "")],
     include_dirs=[str(ROOT / "include"), str(ROOT / "src"), str(ROOT), str(HERE / "src")],
     cxx_std=20,
     extra_compile_args=["-Wall", "-Wextra", "-O2", "-g0"],
