@@ -3,6 +3,7 @@
 // main wires the pieces together: the options, the inputs (paths, walked
 // folders, the --files-from list), the pipeline that identifies them on
 // N threads, and the reporter that writes them out in input order.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "path_list.h"
 #include "pipeline.h"
 #include "progress.h"
+#include "report_file.h"
 #include "reporter.h"
 #include "usage.h"
 #include "walk.h"
@@ -82,11 +84,21 @@ void PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
 }
 
 int Run(const fid::Options &options) {
+    const auto started = std::chrono::steady_clock::now();
     fid::PathList list;
     if (!options.filesFrom.empty()) {
         std::string error = list.Open(options.filesFrom);
         if (!error.empty()) {
             SayError(options.filesFrom, error);
+            return kExitUsage;
+        }
+    }
+
+    // A report that cannot be written is found out before the run, not after it.
+    if (!options.report.empty()) {
+        std::string error = fid::CheckReportFile(options.report);
+        if (!error.empty()) {
+            SayError(options.report, error);
             return kExitUsage;
         }
     }
@@ -107,6 +119,13 @@ int Run(const fid::Options &options) {
     if (!listError.empty()) SayError(options.filesFrom, listError);
 
     if (options.summary) PrintSummary(options, reporter);
+    if (!options.report.empty()) {
+        std::string error = fid::WriteReportFile(options, reporter.Profile(), started);
+        if (!error.empty()) {
+            SayError(options.report, error);
+            return kExitSomeFailed;
+        }
+    }
     if (!reporter.WriteError().empty() || std::ferror(stdout)) {
         SayError("standard output", reporter.WriteError().empty() ? "write error" : reporter.WriteError());
         return kExitSomeFailed;

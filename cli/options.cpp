@@ -19,7 +19,7 @@ constexpr unsigned kMaxJobs = 1024;
 
 enum class Key {
     Recursive, Follow, FilesFrom, Nul, Brief, Format, Mime, Explain, NoText, Classic, Jobs,
-    ListFormats, Summary, Quiet, Help, Version,
+    ListFormats, Summary, Report, Quiet, Help, Version,
 };
 
 struct OptionSpec {
@@ -43,6 +43,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {Key::Jobs, 'j', "jobs", true},
     {Key::ListFormats, '\0', "list-formats", false},
     {Key::Summary, '\0', "summary", false},
+    {Key::Report, '\0', "report", true},
     {Key::Quiet, 'q', "quiet", false},
     {Key::Help, 'h', "help", false},
     {Key::Version, 'V', "version", false},
@@ -90,6 +91,10 @@ public:
             case Key::Jobs: return ApplyJobs(value);
             case Key::ListFormats: wantsList_ = true; break;
             case Key::Summary: options_.summary = true; break;
+            case Key::Report:
+                if (value.empty()) return Fail("--report needs a file name");
+                options_.report = std::string(value);
+                break;
             case Key::Quiet: options_.quiet = true; break;
             case Key::Help: wantsHelp_ = true; break;
             case Key::Version: wantsVersion_ = true; break;

@@ -29,6 +29,7 @@ void PrintHelp(std::FILE *to) {
         "      --explain          say what decided: table entry, checker, text heuristic, extended\n"
         "                         rule (by number and name) or nothing\n"
         "      --summary          after the run, a table of formats by count\n"
+        "      --report FILE      write a collection report (one HTML page) to FILE\n"
         "      --list-formats     list every format ID with its media type, name and catalogue\n"
         "                         (classic or extended), then exit\n"
         "\n"

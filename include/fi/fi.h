@@ -228,6 +228,19 @@ FI_API int32_t   FIGetFormatInfo(uint16_t formatId, FIFormatInfo *info);
 /* Name of the checker routine keyed by checkerId ("FICheckHtml"); its length, 0 if none. */
 FI_API int32_t   FIGetCheckerName(uint16_t checkerId, char *buffer, uint16_t size);
 
+/*
+ * What a signature-table entry (1-based, as FIExplanation.entry) tests, in
+ * words read from its byte code ("bytes 'GIF8' '7'|'9' at offset 0",
+ * "file-name extension .TGA"), written NUL-terminated to buffer; *tests
+ * (may be NULL) gets the FI_ENTRY_TESTS_... bits of what it looks at.
+ * Returns the length written, 0 for no such entry.
+ */
+#define FI_ENTRY_TESTS_BYTES     1u          /* bytes of the file */
+#define FI_ENTRY_TESTS_EXTENSION 2u          /* the file-name extension */
+#define FI_ENTRY_TESTS_CLASSID   4u          /* a structured storage's class ID */
+#define FI_ENTRY_TESTS_CHECKER   8u          /* hands over to a checker */
+FI_API int32_t   FIDescribeEntry(uint16_t entry, uint32_t *tests, char *buffer, uint16_t size);
+
 #ifdef __cplusplus
 }
 #endif
