@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -176,6 +177,44 @@ TEST(HeadCache, AShortReadIsNotTheEndOfTheFile) {
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(length, 5000u);
     EXPECT_TRUE(wholeFile);
+}
+
+// Plain text is tab, LF, CR and 0x20 to 0x7F; one other byte anywhere in
+// the bytes asked about, at any offset within a block of sixteen, says no,
+// however the questions come.
+TEST(HeadCache, AllPlainAsksOnlyAboutTheBytesNamed) {
+    std::vector<uint8_t> text(5000, 'a');
+    for (size_t i = 0; i < text.size(); i += 7) text[i] = "\t\n\r ~\x7F@"[i % 7];
+    struct Case {
+        const char *what;
+        size_t at;       // where an unusual byte goes; SIZE_MAX for none
+        uint8_t value;
+        uint32_t count;  // bytes asked about
+        bool plain;
+    };
+    const Case cases[] = {
+        {"all plain", SIZE_MAX, 0, 4096, true},
+        {"NUL first", 0, 0x00, 4096, false},
+        {"high byte in lane 15", 15, 0x80, 4096, false},
+        {"high byte in lane 16", 16, 0xFF, 4096, false},
+        {"form feed just inside", 4095, 0x0C, 4096, false},
+        {"form feed just outside", 4096, 0x0C, 4096, true},
+        {"0x1F in the tail", 4090, 0x1F, 4093, false},
+        {"asked past the end of a plain file", SIZE_MAX, 0, 9000, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> v = text;
+        if (c.at != SIZE_MAX) v[c.at] = c.value;
+        for (uint32_t first : {0u, 16u, 4096u}) {  // an earlier, shorter question first
+            fitest::CountingObject obj(v);
+            FIHeadCache cache;
+            FIHeadCacheScope scope(cache, &obj.io);
+            if (first != 0) FIHeadAllPlain(&obj.io, first);
+            EXPECT_EQ(FIHeadAllPlain(&obj.io, c.count), c.plain) << c.what << ", asked " << first << " first";
+        }
+    }
+    fitest::CountingObject obj(text);
+    EXPECT_FALSE(FIHeadAllPlain(&obj.io, 100)) << "not known without a head";
 }
 
 }  // namespace

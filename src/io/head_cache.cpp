@@ -1,5 +1,7 @@
 #include "io/head_cache.h"
 
+#include "io/byte_scan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +33,8 @@ FIHeadCacheScope::FIHeadCacheScope(FIHeadCache &cache, IOObject *io) : previous_
     cache.io = io;
     cache.length = 0;
     cache.wholeFile = false;
+    cache.plainRun = 0;
+    cache.plainRunEnds = false;
     tActive = &cache;
 }
 
@@ -53,4 +57,39 @@ bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, ui
     std::memcpy(buffer, head + pos, n);
     *got = n;
     return true;
+}
+
+namespace {
+
+// Index of the first byte of [from, length) that is not plain text; length when all are.
+uint32_t FirstNotPlain(const uint8_t *p, uint32_t from, uint32_t length) {
+    using namespace fiscan;
+    uint32_t i = from;
+    for (; i + kLanes <= length; i += kLanes) {
+        Lanes x;
+        std::memcpy(&x, p + i, kLanes);
+        // As signed bytes, 0x20 to 0x7F are those above 0x1F.
+        SignedLanes s = (SignedLanes)x;
+        Lanes plain = (Lanes)(s > (SignedLanes{} + int8_t(0x1F))) | (Lanes)(x == Splat(0x09)) |
+                      (Lanes)(x == Splat(0x0A)) | (Lanes)(x == Splat(0x0D));
+        if (AllLanes(plain)) continue;
+        return i + uint32_t(FirstLane(~plain));
+    }
+    while (i < length && FIIsPlainTextByte(p[i])) ++i;
+    return i;
+}
+
+}  // namespace
+
+bool FIHeadAllPlain(IOObject *io, uint32_t count) {
+    FIHeadCache *cache = tActive;
+    if (cache == nullptr || cache->io != io) return false;
+    if (cache->plainRun >= count) return true;
+    if (cache->plainRunEnds) return false;
+    uint32_t length = 0;
+    const uint8_t *head = FIHeadCacheView(io, count, &length);
+    if (head == nullptr) return false;
+    cache->plainRun = FirstNotPlain(head, cache->plainRun, length);
+    cache->plainRunEnds = cache->plainRun < length;
+    return cache->plainRun >= length;  // length is count, or the whole file
 }

@@ -21,6 +21,8 @@ struct FIHeadCache {
     IOObject *io = nullptr;
     uint32_t length = 0;      // bytes held, from offset 0
     bool wholeFile = false;   // the host had no more: the file ends at length
+    uint32_t plainRun = 0;    // leading bytes known to be plain text
+    bool plainRunEnds = false;  // the byte at plainRun is held and not plain
     uint8_t bytes[kHeadCacheSize];
 };
 
@@ -46,3 +48,12 @@ bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, ui
 // *wholeFile, when asked, whether the file ends there). Null when no cache
 // serves io or the host fails; the caller then reads as usual.
 const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length, bool *wholeFile = nullptr);
+
+// Plain text bytes: tab, line feed, carriage return and 0x20 to 0x7F.
+constexpr bool FIIsPlainTextByte(uint8_t b) { return (b >= 0x20 && b < 0x80) || b == 0x09 || b == 0x0A || b == 0x0D; }
+
+// True when the first count bytes (the whole file when it is shorter) are
+// all plain text bytes; false when one is not, or when it is not known.
+// Counted once per identification, however often it is asked: a file of
+// ordinary text lacks every byte that several checkers must find.
+bool FIHeadAllPlain(IOObject *io, uint32_t count);

@@ -7,6 +7,7 @@
 
 #include "checkers/checkers.h"
 #include "io/byte_scan.h"
+#include "io/head_cache.h"
 
 #include <cstring>
 
@@ -200,8 +201,10 @@ uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
     for (; i + 2 + kLanes <= end + 2; i += kLanes) {
         Lanes second, third;
         std::memcpy(&second, block + i + 1, kLanes);
+        Lanes possible = AnyOf(second, kStoredSecondBytes.values);
+        if (!AnyLane(possible)) continue;  // the usual case in text
         std::memcpy(&third, block + i + 2, kLanes);
-        size_t lane = FirstLane(AnyOf(second, kStoredSecondBytes.values) & AnyOf(third, kStoredThirdBytes.values));
+        size_t lane = FirstLane(possible & AnyOf(third, kStoredThirdBytes.values));
         if (lane != kLanes) return i + uint32_t(lane);
     }
     for (; i < end; ++i) {
@@ -228,6 +231,29 @@ bool HasTwoLinesStored(const uint8_t *block, uint16_t count) {
     return found >= 2;
 }
 
+// Whether a line start at some bit can lie wholly in bytes of plain text:
+// for each starting bit and each of the first three bytes, some stored value
+// whose bits agree with the pattern's must be plain. None can, so a block of
+// plain text holds no line start.
+constexpr bool LineStartCanBePlain() {
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        bool allCanBePlain = true;
+        for (int j = 0; j < 3; ++j) {
+            uint32_t shift = 24 - 8 * uint32_t(j);
+            uint8_t need = uint8_t((kLineStartPattern >> bit) >> shift);
+            uint8_t care = uint8_t((kLineStartMask >> bit) >> shift);
+            bool somePlain = false;
+            for (unsigned stored = 0; stored < kBitReversalTableSize; ++stored)
+                somePlain = somePlain ||
+                            ((ReverseBits(uint8_t(stored)) & care) == need && FIIsPlainTextByte(uint8_t(stored)));
+            allCanBePlain = allCanBePlain && somePlain;
+        }
+        if (allCanBePlain) return true;
+    }
+    return false;
+}
+static_assert(!LineStartCanBePlain(), "every line start holds a byte that is not plain text");
+
 }  // namespace
 
 uint16_t FICheckFaxBitStream(FIReader *reader) {
@@ -236,5 +262,7 @@ uint16_t FICheckFaxBitStream(FIReader *reader) {
     uint16_t count = 0;
     if (FIRawRead(io, FIScratch, kFaxBlockSize, &count) != 0) return 0;
     if (count > kFaxBlockSize) return 0;
+    // After the read, so that the host stands where the read leaves it.
+    if (FIHeadAllPlain(io, kFaxBlockSize)) return 0;
     return count != 0 && HasTwoLinesStored(FIScratch, count) ? kFaxBitStream : 0;
 }
