@@ -11,6 +11,7 @@
 #include "io/head_cache.h"
 #include "io/reader.h"
 #include "support/counting_object.h"
+#include "support/identification.h"
 
 namespace {
 
@@ -22,88 +23,86 @@ std::vector<uint8_t> Numbered(size_t n) {
 
 TEST(HeadCache, EachHeadByteComesFromTheHostOnce) {
     fitest::CountingObject obj(Numbered(10000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
-    FIReader *r = FIReaderCreate(&obj.io);
+    fitest::InIdentification id(&obj.io);
+    FIReader *r = id.reader();
     uint8_t block[kScratchSize];
     uint16_t got = 0;
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(FIReaderSeek(r, 0, IOSEEK_SET), 0);
         EXPECT_EQ(FIGetByte(r), obj.data[0]);
         ASSERT_EQ(FIRawSeek(&obj.io, 0, IOSEEK_SET), 0);
-        ASSERT_EQ(FIRawRead(&obj.io, block, kScratchSize, &got), 0);
+        ASSERT_EQ(FIRawRead(id.reader(), block, kScratchSize, &got), 0);
         ASSERT_EQ(got, kScratchSize);
         EXPECT_EQ(std::memcmp(block, obj.data.data(), kScratchSize), 0);
     }
     EXPECT_EQ(obj.bytesRead, kScratchSize);
-    FIReaderFree(r);
 }
 
 TEST(HeadCache, RawReadLeavesTheHostWhereItsOwnReadWould) {
     fitest::CountingObject obj(Numbered(3000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[kScratchSize];
     uint16_t got = 0;
     ASSERT_EQ(FIRawSeek(&obj.io, 100, IOSEEK_SET), 0);
-    ASSERT_EQ(FIRawRead(&obj.io, block, 1000, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 1000, &got), 0);
     EXPECT_EQ(got, 1000);
     EXPECT_EQ(obj.pos, 1100u);
     EXPECT_EQ(block[0], obj.data[100]);
     // Past the end of a short file: what is there, then nothing.
-    ASSERT_EQ(FIRawRead(&obj.io, block, 4000 - 1100, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 4000 - 1100, &got), 0);
     EXPECT_EQ(got, 3000 - 1100);
     EXPECT_EQ(obj.pos, 3000u);
-    ASSERT_EQ(FIRawRead(&obj.io, block, 10, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 10, &got), 0);
     EXPECT_EQ(got, 0);
 }
 
 TEST(HeadCache, ReadsBeyondTheHeadGoToTheHost) {
     fitest::CountingObject obj(Numbered(20000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[kScratchSize];
     uint16_t got = 0;
     ASSERT_EQ(FIRawSeek(&obj.io, 4000, IOSEEK_SET), 0);  // straddles the head's end
-    ASSERT_EQ(FIRawRead(&obj.io, block, 200, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 200, &got), 0);
     EXPECT_EQ(got, 200);
     EXPECT_EQ(block[199], obj.data[4199]);
     EXPECT_EQ(obj.pos, 4200u);
 }
 
-TEST(HeadCache, OnlyTheScopedObjectOnlyWhileTheScopeLasts) {
+// The head serves the object of its identification only, through a reader
+// that carries it: a reader of another object, a reader without a context
+// and a raw read by object alone all go to the host.
+TEST(HeadCache, ServesOnlyItsObjectThroughAReaderThatCarriesIt) {
     fitest::CountingObject cached(Numbered(5000)), other(Numbered(5000));
     uint8_t block[100];
     uint16_t got = 0;
-    {
-        FIHeadCache outer;
-        FIHeadCacheScope outerScope(outer, &cached.io);
-        {
-            FIHeadCache inner;
-            FIHeadCacheScope innerScope(inner, &other.io);
-            FIRawRead(&other.io, block, 100, &got);
-            FIRawRead(&cached.io, block, 100, &got);  // not the inner scope's object: straight to the host
-        }
+    fitest::InIdentification id(&cached.io);
+    FIReader otherReader;
+    FIReaderInit(&otherReader, &other.io, &id.ctx);  // in the context, over another object
+    FIRawRead(&otherReader, block, 100, &got);
+    FIRawRead(&otherReader, block, 100, &got);
+    EXPECT_EQ(other.reads, 2);
+    for (int round = 0; round < 2; ++round) {
         FIRawSeek(&cached.io, 0, IOSEEK_SET);
-        FIRawRead(&cached.io, block, 100, &got);  // the outer scope is back
-        FIRawSeek(&cached.io, 0, IOSEEK_SET);
-        FIRawRead(&cached.io, block, 100, &got);
+        FIRawRead(id.reader(), block, 100, &got);
     }
-    EXPECT_EQ(cached.reads, 2);  // one direct, one to fill the outer cache
+    EXPECT_EQ(cached.reads, 1);  // to fill the head
     cached.ResetCounts();
     FIRawSeek(&cached.io, 0, IOSEEK_SET);
     FIRawRead(&cached.io, block, 100, &got);
-    EXPECT_EQ(cached.reads, 1);  // no scope: the host
+    FIReader plain;
+    FIReaderInit(&plain, &cached.io, nullptr);
+    FIRawSeek(&cached.io, 0, IOSEEK_SET);
+    FIRawRead(&plain, block, 100, &got);
+    EXPECT_EQ(cached.reads, 2);
 }
 
 TEST(HeadCache, AFailingHostIsNotHidden) {
     fitest::CountingObject obj(Numbered(5000));
     obj.failReads = true;
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[100];
     uint16_t got = 7;
-    EXPECT_EQ(FIRawRead(&obj.io, block, 100, &got), -1);
+    EXPECT_EQ(FIRawRead(id.reader(), block, 100, &got), -1);
     EXPECT_EQ(got, 0);
 }
 
@@ -151,12 +150,11 @@ struct FussyObject : ChunkyObject {
 
 TEST(HeadCache, ARawReadAfterAFailedFillStartsWhereTheCallerStood) {
     FussyObject obj(Numbered(5000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[50];
     uint16_t got = 0;
     ASSERT_EQ(FIRawSeek(&obj.io, 1000, IOSEEK_SET), 0);
-    ASSERT_EQ(FIRawRead(&obj.io, block, sizeof block, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, sizeof block, &got), 0);
     ASSERT_EQ(got, sizeof block);
     EXPECT_EQ(std::memcmp(block, obj.data.data() + 1000, sizeof block), 0);
     EXPECT_EQ(obj.pos, 1050u);
@@ -164,16 +162,15 @@ TEST(HeadCache, ARawReadAfterAFailedFillStartsWhereTheCallerStood) {
 
 TEST(HeadCache, AShortReadIsNotTheEndOfTheFile) {
     ChunkyObject obj(Numbered(5000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint32_t length = 0;
     bool wholeFile = true;
-    const uint8_t *head = FIHeadCacheView(&obj.io, 1000, &length, &wholeFile);
+    const uint8_t *head = FIHeadCacheView(id.reader(), 1000, &length, &wholeFile);
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(length, 1000u);
     EXPECT_FALSE(wholeFile);
     EXPECT_EQ(std::memcmp(head, obj.data.data(), 1000), 0);
-    head = FIHeadCacheView(&obj.io, kHeadCacheSize, &length, &wholeFile);
+    head = FIHeadCacheView(id.reader(), kHeadCacheSize, &length, &wholeFile);
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(length, 5000u);
     EXPECT_TRUE(wholeFile);
@@ -207,14 +204,15 @@ TEST(HeadCache, AllPlainAsksOnlyAboutTheBytesNamed) {
         if (c.at != SIZE_MAX) v[c.at] = c.value;
         for (uint32_t first : {0u, 16u, 4096u}) {  // an earlier, shorter question first
             fitest::CountingObject obj(v);
-            FIHeadCache cache;
-            FIHeadCacheScope scope(cache, &obj.io);
-            if (first != 0) FIHeadAllPlain(&obj.io, first);
-            EXPECT_EQ(FIHeadAllPlain(&obj.io, c.count), c.plain) << c.what << ", asked " << first << " first";
+            fitest::InIdentification id(&obj.io);
+            if (first != 0) FIHeadAllPlain(id.reader(), first);
+            EXPECT_EQ(FIHeadAllPlain(id.reader(), c.count), c.plain) << c.what << ", asked " << first << " first";
         }
     }
     fitest::CountingObject obj(text);
-    EXPECT_FALSE(FIHeadAllPlain(&obj.io, 100)) << "not known without a head";
+    FIReader plain;
+    FIReaderInit(&plain, &obj.io, nullptr);
+    EXPECT_FALSE(FIHeadAllPlain(&plain, 100)) << "not known without a head";
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include "io/head_cache.h"
 
 #include "io/byte_scan.h"
+#include "io/identification.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-thread_local FIHeadCache *tActive = nullptr;
 
 constexpr uint32_t kHeadSize = kHeadCacheSize;
 
@@ -29,29 +28,40 @@ bool Extend(FIHeadCache &cache, uint32_t want) {
 
 }  // namespace
 
-FIHeadCacheScope::FIHeadCacheScope(FIHeadCache &cache, IOObject *io) : previous_(tActive) {
+void FIHeadCacheFill(FIHeadCache &cache, uint32_t want) { Extend(cache, want < kHeadSize ? want : kHeadSize); }
+
+FIHeadCache *FIHeadOf(const FIReader *r) {
+    return r->context != nullptr && r->context->head.io == r->io ? &r->context->head : nullptr;
+}
+
+void FIHeadCacheReset(FIHeadCache &cache, IOObject *io) {
     cache.io = io;
     cache.length = 0;
     cache.wholeFile = false;
     cache.plainRun = 0;
     cache.plainRunEnds = false;
-    tActive = &cache;
 }
 
-FIHeadCacheScope::~FIHeadCacheScope() { tActive = previous_; }
+namespace {
 
-const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length, bool *wholeFile) {
-    FIHeadCache *cache = tActive;
-    if (cache == nullptr || cache->io != io || want > kHeadSize || !Extend(*cache, want)) return nullptr;
-    *length = std::min(want, cache->length);
-    if (wholeFile != nullptr) *wholeFile = cache->wholeFile && *length == cache->length;
-    return cache->bytes;
+const uint8_t *View(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *wholeFile) {
+    if (want > kHeadSize || !Extend(cache, want)) return nullptr;
+    *length = std::min(want, cache.length);
+    if (wholeFile != nullptr) *wholeFile = cache.wholeFile && *length == cache.length;
+    return cache.bytes;
 }
 
-bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
+}  // namespace
+
+const uint8_t *FIHeadCacheView(const FIReader *r, uint32_t want, uint32_t *length, bool *wholeFile) {
+    FIHeadCache *cache = FIHeadOf(r);
+    return cache == nullptr ? nullptr : View(*cache, want, length, wholeFile);
+}
+
+bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
     if (pos > kHeadSize || size > kHeadSize - pos) return false;
     uint32_t length = 0;
-    const uint8_t *head = FIHeadCacheView(io, pos + size, &length);
+    const uint8_t *head = View(cache, pos + size, &length, nullptr);
     if (head == nullptr) return false;
     uint32_t n = pos < length ? length - pos : 0;  // length is at most pos + size
     std::memcpy(buffer, head + pos, n);
@@ -81,13 +91,13 @@ uint32_t FirstNotPlain(const uint8_t *p, uint32_t from, uint32_t length) {
 
 }  // namespace
 
-bool FIHeadAllPlain(IOObject *io, uint32_t count) {
-    FIHeadCache *cache = tActive;
-    if (cache == nullptr || cache->io != io) return false;
+bool FIHeadAllPlain(const FIReader *r, uint32_t count) {
+    FIHeadCache *cache = FIHeadOf(r);
+    if (cache == nullptr) return false;
     if (cache->plainRun >= count) return true;
     if (cache->plainRunEnds) return false;
     uint32_t length = 0;
-    const uint8_t *head = FIHeadCacheView(io, count, &length);
+    const uint8_t *head = View(*cache, count, &length, nullptr);
     if (head == nullptr) return false;
     cache->plainRun = FirstNotPlain(head, cache->plainRun, length);
     cache->plainRunEnds = cache->plainRun < length;

@@ -19,27 +19,42 @@ bool PositionHostAtWindow(FIReader *r) {
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(r->windowPos)) == 0;
 }
 
-// The bytes at [pos, pos + size) from the file's head when the
-// identification holds them, with the host left just after them, as a read
-// of its own would leave it.
-bool ReadFromHead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
-    if (!FIHeadCacheRead(io, pos, buffer, size, got)) return false;
-    return io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos + *got)) == 0;
+// The bytes at [pos, pos + size) from the file's head when the reader
+// carries one that holds them, with the host left just after them, as a
+// read of its own would leave it.
+bool ReadFromHead(const FIReader *r, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
+    FIHeadCache *head = FIHeadOf(r);
+    if (head == nullptr || !FIHeadCacheRead(*head, pos, buffer, size, got)) return false;
+    return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(pos + *got)) == 0;
+}
+
+int16_t ReadHost(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
+    uint32_t count = 0;
+    IOERR err = io->Read(io, buffer, size, &count);
+    if (err != 0 || count > size) count = 0;
+    *got = static_cast<uint16_t>(count);
+    return err == 0 ? 0 : -1;
 }
 
 }  // namespace
+
+void FIReaderInit(FIReader *r, IOObject *io, FIIdentification *context) {
+    r->bytesLeft = 0;
+    r->windowLen = 0;
+    r->windowPos = 0;
+    r->memHandle = nullptr;
+    r->io = io;
+    r->cursor = r->window;
+    r->context = context;
+}
 
 extern "C" FIReader *FIReaderCreate(IOObject *io) {
     if (io == nullptr) return nullptr;
     // The window is filled before it is read, so only the header is cleared.
     auto *r = static_cast<FIReader *>(std::malloc(sizeof(FIReader)));
     if (r == nullptr) return nullptr;
-    r->bytesLeft = 0;
-    r->windowLen = 0;
-    r->windowPos = 0;
+    FIReaderInit(r, io, nullptr);
     r->memHandle = r;
-    r->io = io;
-    r->cursor = r->window;
     return r;
 }
 
@@ -55,7 +70,7 @@ extern "C" uint16_t FIReaderFill(FIReader *r) {
     uint32_t got = 0;
     // A host that cannot be put at the window's start would hand over bytes
     // from somewhere else; that counts as end of data, not as content.
-    if (!ReadFromHead(r->io, r->windowPos, r->window, kReaderWindowSize, &got) &&
+    if (!ReadFromHead(r, r->windowPos, r->window, kReaderWindowSize, &got) &&
         (!PositionHostAtWindow(r) || r->io->Read(r->io, r->window, kReaderWindowSize, &got) != 0 ||
          got > kReaderWindowSize)) {
         got = 0;
@@ -95,20 +110,20 @@ int16_t FIReaderSeek(FIReader *r, uint32_t offset, uint16_t mode) {
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(target)) == 0 ? 0 : -1;
 }
 
-int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
+int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) { return ReadHost(io, buffer, size, got); }
+
+int16_t FIRawRead(const FIReader *reader, void *buffer, uint16_t size, uint16_t *got) {
+    IOObject *io = reader->io;
     uint32_t pos = 0, count = 0;
-    bool known = io->Tell(io, &pos) == 0;
-    if (known && ReadFromHead(io, pos, buffer, size, &count)) {
+    bool known = FIHeadOf(reader) != nullptr && io->Tell(io, &pos) == 0;
+    if (known && ReadFromHead(reader, pos, buffer, size, &count)) {
         *got = static_cast<uint16_t>(count);
         return 0;
     }
     // Filling the head may have moved the host before it failed: the read
     // of its own starts where the caller left it.
     if (known) io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos));
-    IOERR err = io->Read(io, buffer, size, &count);
-    if (err != 0 || count > size) count = 0;
-    *got = static_cast<uint16_t>(count);
-    return err == 0 ? 0 : -1;
+    return ReadHost(io, buffer, size, got);
 }
 
 int16_t FIRawSeek(IOObject *io, int32_t offset, uint16_t mode) {

@@ -15,6 +15,8 @@ inline constexpr uint32_t kReaderWindowSize = 2048;
 inline constexpr uint16_t kEndOfData = 0xFFFF;
 inline constexpr size_t kScratchSize = 4096;
 
+struct FIIdentification;
+
 struct FIReader {
     int16_t bytesLeft;        // unread bytes of the window from cursor; negative once a read found it empty
     uint32_t windowLen;       // bytes that the last refill placed in the window
@@ -22,8 +24,13 @@ struct FIReader {
     uint8_t window[kReaderWindowSize];
     const uint8_t *cursor;    // next byte to be read
     IOObject *io;             // the host object; not owned
-    void *memHandle;          // the block that holds this record
+    void *memHandle;          // the block that holds this record; null when the caller holds it
+    FIIdentification *context;  // the identification whose file io is; null for other readers
 };
+
+// A reader in storage of the caller's (the identification's own, on the
+// stack) over io, within the identification context (which may be null).
+void FIReaderInit(FIReader *reader, IOObject *io, FIIdentification *context);
 
 extern "C" uint16_t FIReaderFill(FIReader *reader);
 int16_t FIReaderSeek(FIReader *reader, uint32_t offset, uint16_t mode);
@@ -43,6 +50,9 @@ inline void FIUngetByte(FIReader *reader) {
 // Raw block access for the block-oriented checkers: straight from the host
 // object into FIScratch, from wherever the object stands.
 int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got);
+// The same from the host object of the reader, served from the head it
+// carries where the block lies there.
+int16_t FIRawRead(const FIReader *reader, void *buffer, uint16_t size, uint16_t *got);
 int16_t FIRawSeek(IOObject *io, int32_t offset, uint16_t mode);
 
 // One scratch block per thread, so identifications on different threads

@@ -69,7 +69,7 @@ extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
     auto bytesUpTo = [&](uint32_t want) -> const uint8_t * {
         if (bytes != block) {
             uint32_t held = 0;
-            if (const uint8_t *head = FIHeadCacheView(reader->io, want, &held); head != nullptr) {
+            if (const uint8_t *head = FIHeadCacheView(reader, want, &held); head != nullptr) {
                 length = held;
                 return head;
             }

@@ -88,7 +88,7 @@ uint16_t FICheckEmbeddedZip(FIReader *r) {
 uint16_t FICheckEmbeddedLha(FIReader *r) {
     uint16_t got = 0;
     if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
-    if (FIRawRead(r->io, FIScratch, static_cast<uint16_t>(kScratchSize), &got) != 0) return 0;
+    if (FIRawRead(r, FIScratch, static_cast<uint16_t>(kScratchSize), &got) != 0) return 0;
     if (got < kLhaMinHeaderBytes) return 0;
     // Only a '-' can open a method name, so the block is searched for those
     // rather than tried at every offset: the headers that can start at

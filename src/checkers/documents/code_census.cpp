@@ -175,7 +175,7 @@ uint16_t FICheckCodeCensus(FIReader *r) {
     for (uint32_t want : {uint32_t(kExamineLimit), kLongestScan}) {
         uint32_t length = 0;
         bool wholeFile = false;
-        const uint8_t *head = FIHeadCacheView(r->io, want, &length, &wholeFile);
+        const uint8_t *head = FIHeadCacheView(r, want, &length, &wholeFile);
         if (head == nullptr) break;
         Census census;
         if (CountInHead(head, length, wholeFile, &census)) return Decide(census);

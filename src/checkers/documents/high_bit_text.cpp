@@ -128,9 +128,9 @@ uint32_t CountLineEnds(const uint8_t *p, uint32_t length) {
 
 bool TooFewPossibleMarks(FIReader *r) {
     // Every mark is a byte of 0x80 or more, which plain text has none of.
-    if (FIHeadAllPlain(r->io, kLastExamined + 1)) return true;
+    if (FIHeadAllPlain(r, kLastExamined + 1)) return true;
     uint32_t length = 0;
-    const uint8_t *head = FIHeadCacheView(r->io, kLastExamined + 2, &length);
+    const uint8_t *head = FIHeadCacheView(r, kLastExamined + 2, &length);
     return head != nullptr && (CountLineEnds(head, length) < kLineEndsNeeded ||
                                CountMarkCandidates(head, length) < uint32_t(kGoodLinesNeeded));
 }

@@ -96,7 +96,7 @@ bool ReadFirstBlock(FIReader *reader, int16_t *n) {
     IOObject *io = reader->io;
     if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return false;
     uint16_t got = 0;
-    if (FIRawRead(io, FIScratch, kBlockSize, &got) != 0) return false;
+    if (FIRawRead(reader, FIScratch, kBlockSize, &got) != 0) return false;
     *n = static_cast<int16_t>(got < kBlockSize ? got : kBlockSize);
     return true;
 }

@@ -260,9 +260,9 @@ uint16_t FICheckFaxBitStream(FIReader *reader) {
     IOObject *io = reader->io;
     if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return 0;
     uint16_t count = 0;
-    if (FIRawRead(io, FIScratch, kFaxBlockSize, &count) != 0) return 0;
+    if (FIRawRead(reader, FIScratch, kFaxBlockSize, &count) != 0) return 0;
     if (count > kFaxBlockSize) return 0;
     // After the read, so that the host stands where the read leaves it.
-    if (FIHeadAllPlain(io, kFaxBlockSize)) return 0;
+    if (FIHeadAllPlain(reader, kFaxBlockSize)) return 0;
     return count != 0 && HasTwoLinesStored(FIScratch, count) ? kFaxBitStream : 0;
 }
