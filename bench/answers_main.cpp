@@ -9,8 +9,9 @@
 //                                      with bytes changed, spliced, and text
 //                                      with chosen line endings and bytes
 //
-// Each line holds, for the text fallback off and then on: the format ID,
-// what decided it, the deciding entry, the checker and the entries run.
+// Each line holds, for the text fallback off, on, and on with the extended
+// catalogue: the format ID, what decided it, the deciding entry, the
+// checker, the entries run, and the extended rule and character set.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,8 @@ struct Answer {
     FIExplanation why{};
 };
 
-void SetTextFallback(UTOptionSet *set, bool on) {
-    UTSetOption(set, FIOPT_IDFLAGS, on ? 1u : 0u);
-}
+constexpr uint32_t kModes[] = {0, FI_IDFLAG_TEXT, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED};
+constexpr size_t kModeCount = sizeof kModes / sizeof kModes[0];
 
 Answer Identify(IOObject *io) {
     Answer a;
@@ -39,10 +39,12 @@ Answer Identify(IOObject *io) {
     return a;
 }
 
-void Print(const std::string &key, const Answer &off, const Answer &on) {
-    std::printf("%s\t%u %u %u %u %u\t%u %u %u %u %u\n", key.c_str(), off.id, off.why.decidedBy, off.why.entry,
-                off.why.checker, off.why.entriesRun, on.id, on.why.decidedBy, on.why.entry, on.why.checker,
-                on.why.entriesRun);
+void Print(const std::string &key, const Answer (&modes)[kModeCount]) {
+    std::printf("%s", key.c_str());
+    for (const Answer &a : modes)
+        std::printf("\t%u %u %u %u %u %u %u", a.id, a.why.decidedBy, a.why.entry, a.why.checker, a.why.entriesRun,
+                    a.why.rule, a.why.charset);
+    std::printf("\n");
 }
 
 std::vector<std::string> ReadList(const char *path) {
@@ -53,21 +55,21 @@ std::vector<std::string> ReadList(const char *path) {
     return lines;
 }
 
-// Both modes over one host object; the driver leaves it at 0 each time.
+// Every mode over one host object; the driver leaves it at 0 each time.
 template <typename Open>
 void AnswerBoth(UTOptionSet *set, const std::string &key, Open &&open) {
-    Answer modes[2];
-    for (int on = 0; on < 2; ++on) {
-        SetTextFallback(set, on != 0);
+    Answer modes[kModeCount];
+    for (size_t m = 0; m < kModeCount; ++m) {
+        UTSetOption(set, FIOPT_IDFLAGS, kModes[m]);
         IOObject *io = nullptr;
         if (!open(&io)) {
             std::printf("%s\tunopened\n", key.c_str());
             return;
         }
-        modes[on] = Identify(io);
+        modes[m] = Identify(io);
         io->Close(io);
     }
-    Print(key, modes[0], modes[1]);
+    Print(key, modes);
 }
 
 int AnswerFiles(UTOptionSet *set, const char *list) {

@@ -14,6 +14,7 @@
 #include "host/compound/names.h"
 #include "support/cfb_writer.h"
 #include "support/counting_source.h"
+#include "support/identify.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ TEST(CompoundFile, NamesAreFoundAsTheContainerComparesThem) {
         std::vector<std::u16string> names = {u"Book", u"WordDocument", u"\x05SummaryInformation", u"1Table",
                                              u"PowerPoint Document", u"caf\u00e9", u"Ab", u"B", u"x\u0101"};
         for (int i = 0; i < 40; ++i) names.push_back(U16(Numbered("S", i)));
+        names.push_back(u"Thirty-one characters, no more.");  // the longest name an entry holds
         for (size_t i = 0; i < names.size(); ++i) w.AddStream(names[i], Pattern(i + 1, uint8_t(i)));
         MemoryFile f(w.Build());
         ASSERT_TRUE(f.io);
@@ -185,6 +187,9 @@ TEST(CompoundFile, NamesAreFoundAsTheContainerComparesThem) {
             {"Boo", false},          {"Books", false},  {"SummaryInformation", false},
             {"", false},             {"Root Entry", false},  // the root is not its own child
             {"\x05summaryinformation", true},
+            // Storage deviation 4: a request longer than 31 characters finds
+            // nothing, not the name its first 31 characters spell.
+            {"Thirty-one characters, no more.", true}, {"Thirty-one characters, no more.!", false},
         };
         for (const Case &c : cases) EXPECT_EQ(OpenElement(f.io.get(), IOOPEN_STREAM, c.request) != nullptr, c.found) << c.request;
     }
@@ -325,6 +330,16 @@ TEST(CompoundFile, UnusableHeadersMakeNoStorage) {
         {"big-endian mark", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1C] = 0xFF, b[0x1D] = 0xFE; }},
         {"version 3 with 4096-byte sectors", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1E] = 12; }},
         {"unknown version", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1A] = 5; }},
+        // Storage deviation 3: each version has one sector size. These two
+        // are whole files of the other version, readable but for the pairing.
+        {"version 4 with 512-byte sectors", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x1A] = 4; }},
+        {"version 3 over a version 4 layout", [](const CfbWriter &, std::vector<uint8_t> &b) {
+             CfbWriter v4(4);
+             v4.SetRootClassId(ClassIdFrom("{00020906-0000-0000-C000-000000000046}"));
+             v4.AddStream(u"WordDocument", Pattern(600, 1));
+             b = v4.Build();
+             b[0x1A] = 3;
+         }},
         {"mini sectors not 64 bytes", [](const CfbWriter &, std::vector<uint8_t> &b) { b[0x20] = 7; }},
         {"directory outside the file", [](const CfbWriter &, std::vector<uint8_t> &b) { Put32(b, 0x30, 0x7FFFFFF0); }},
         {"directory at a marker", [](const CfbWriter &, std::vector<uint8_t> &b) { Put32(b, 0x30, 0xFFFFFFFE); }},
@@ -332,9 +347,11 @@ TEST(CompoundFile, UnusableHeadersMakeNoStorage) {
     };
     for (const Case &c : cases) {
         CfbWriter w(3);
+        w.SetRootClassId(ClassIdFrom("{00020906-0000-0000-C000-000000000046}"));  // Word: 1146
         w.AddStream(u"WordDocument", Pattern(600, 1));
         std::vector<uint8_t> bytes = w.Build();
         c.damage(w, bytes);
+        EXPECT_NE(fitest::IdentifyBytes(bytes, "file.doc"), 1146) << c.what << ": answered by its class ID";
         MemoryFile f(bytes);
         ASSERT_TRUE(f.io) << c.what;
         EXPECT_FALSE(IsStorage(f.io.get())) << c.what;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "fi/fi_host.h"
@@ -15,6 +16,7 @@
 #include "signature/interpreter.h"
 #include "signature/table.h"
 #include "support/corpus.h"
+#include "support/counting_object.h"
 
 namespace {
 
@@ -42,29 +44,39 @@ uint16_t IdentifyByDriver(const std::vector<uint8_t> &bytes, const char *name) {
     return id;
 }
 
-uint8_t Satisfying(const FIHeadByte &t) {
+// Bytes that pass the test: both bounds of a range, both bytes of a pair.
+std::vector<uint8_t> Satisfying(const FIHeadByte &t) {
     switch (t.test) {
-        case kHeadDiffers: return uint8_t(t.a + 1);
-        case kHeadAny: return 0;
-        default: return t.a;
+        case kHeadDiffers: return {uint8_t(t.a + 1), uint8_t(t.a - 1)};
+        case kHeadAny: return {0};
+        case kHeadEither:
+        case kHeadInRange: return {t.a, t.b};
+        default: return {t.a};
     }
 }
 
-// A byte that fails the test, if there is one.
-bool Failing(const FIHeadByte &t, uint8_t *out) {
-    for (unsigned c = 0; c < 256; ++c) {
-        bool passes = (t.test == kHeadEquals && c == t.a) || (t.test == kHeadEither && (c == t.a || c == t.b)) ||
-                      (t.test == kHeadInRange && c >= t.a && c <= t.b) || (t.test == kHeadDiffers && c != t.a) ||
-                      t.test == kHeadAny;
-        if (!passes) { *out = uint8_t(c); return true; }
+// Bytes that fail it: just outside each bound of a range, just beside the
+// byte or pair tested for.
+std::vector<uint8_t> Failing(const FIHeadByte &t) {
+    std::vector<uint8_t> out;
+    auto add = [&](int c) {
+        if (c >= 0 && c <= 255 && !FIHeadBytePasses(t, uint8_t(c))) out.push_back(uint8_t(c));
+    };
+    switch (t.test) {
+        case kHeadInRange: add(int(t.a) - 1); add(int(t.b) + 1); break;
+        case kHeadEither: add(int(t.a) - 1); add(int(t.a) + 1); add(int(t.b) - 1); add(int(t.b) + 1); break;
+        case kHeadDiffers: add(t.a); break;
+        case kHeadEquals: add(int(t.a) - 1); add(int(t.a) + 1); break;
+        default: break;
     }
-    return false;
+    return out;
 }
 
 // For each entry with byte tests up front: bytes that pass them all, the
-// same with each tested byte made to fail, and the same cut short, all
-// padded out with a filler; so every way of passing the shortcut or being
-// passed over by it is met.
+// same with each tested byte at its other passing values and at the values
+// just outside them (padded out with a filler, and ending right there), and
+// the passing bytes cut short;
+// so every way of passing the shortcut or being passed over by it is met.
 std::vector<std::vector<uint8_t>> InputsNearEveryHead() {
     std::vector<std::vector<uint8_t>> inputs = {{}, {0}, {0xFF}, std::vector<uint8_t>(600, 0)};
     for (size_t e = 0; e < FISignatureEntryCount; ++e) {
@@ -72,11 +84,19 @@ std::vector<std::vector<uint8_t>> InputsNearEveryHead() {
         if (head.tested == 0 || head.offset > kReaderWindowSize) continue;
         for (uint8_t fill : {uint8_t(0), uint8_t(' '), uint8_t(0xFF)}) {
             std::vector<uint8_t> passing(head.offset + head.tested + 700, fill);
-            for (size_t i = 0; i < head.tested; ++i) passing[head.offset + i] = Satisfying(head.bytes[i]);
+            for (size_t i = 0; i < head.tested; ++i) passing[head.offset + i] = Satisfying(head.bytes[i])[0];
             inputs.push_back(passing);
             for (size_t i = 0; i < head.tested; ++i) {
-                std::vector<uint8_t> failing = passing;
-                if (Failing(head.bytes[i], &failing[head.offset + i])) inputs.push_back(failing);
+                std::vector<uint8_t> values = Satisfying(head.bytes[i]);
+                for (uint8_t c : Failing(head.bytes[i])) values.push_back(c);
+                for (size_t v = 1; v < values.size(); ++v) {
+                    std::vector<uint8_t> changed = passing;
+                    changed[head.offset + i] = values[v];
+                    inputs.push_back(changed);
+                    // Also ending with the changed byte, so that the place
+                    // after it is the file's end.
+                    inputs.emplace_back(changed.begin(), changed.begin() + long(head.offset + i + 1));
+                }
             }
             for (size_t cut = head.offset; cut < head.offset + head.tested; ++cut)
                 inputs.emplace_back(passing.begin(), passing.begin() + long(cut));
@@ -96,6 +116,41 @@ TEST(DriverShortcut, AnswersAsIfEveryEntryRan) {
             ASSERT_EQ(IdentifyByDriver(input, name[0]), IdentifyEntryByEntry(input, name[1]))
                 << name[0] << ": input of " << input.size() << " bytes starting "
                 << (input.empty() ? -1 : int(input[0]));
+}
+
+// An entry passed over leaves the reader where running it would have: just
+// after the byte that fails, or at 1 when it failed at byte 0. The driver
+// seeks there only before an entry that reads from wherever the reader
+// stands, and every such checker seeks first, so answers cannot show it.
+// The host can, past the end of a short file (inside its one window a seek
+// makes no host call): every place there that the driver seeks the host to
+// must be one where running each entry in turn puts the reader or the host.
+TEST(DriverShortcut, PassedOverEntriesLeaveTheReaderWhereTheyWouldHave) {
+    size_t checked = 0;
+    for (const std::vector<uint8_t> &input : InputsNearEveryHead()) {
+        if (input.empty() || input.size() > kReaderWindowSize) continue;
+        fitest::CountingObject plain(input, "x");
+        std::set<uint64_t> reached;
+        FIReader *reader = FIReaderCreate(&plain.io);
+        uint16_t id = 0;
+        uint8_t classId[16] = {};
+        for (size_t i = 0; i < FISignatureEntryCount && id == 0; ++i) {
+            id = FIMatchSignature(FISignatureTable + FISignatureEntryStarts[i], reader, "\0\0\0", 0, classId);
+            reached.insert(FIReaderTell(reader));
+        }
+        FIReaderFree(reader);
+        reached.insert(plain.positions.begin(), plain.positions.end());
+
+        fitest::CountingObject driven(input, "x");
+        FIIdHandle(&driven.io, &id);
+        for (uint64_t target : driven.seekTargets) {
+            if (target < input.size()) continue;
+            ASSERT_TRUE(reached.count(target) != 0)
+                << "input of " << input.size() << " bytes starting " << int(input[0]) << ": sought to " << target;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 100u);
 }
 
 TEST(DriverShortcut, AnswersAsIfEveryEntryRanOnTheCorpus) {

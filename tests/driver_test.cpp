@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "fi/fi_host.h"
+#include "io/reader.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
@@ -35,6 +36,28 @@ TEST(Driver, LeavesTheObjectOpenAtOffsetZero) {
     obj.pos = 7;
     uint16_t id = 0;
     EXPECT_EQ(FIIdHandle(&obj.io, &id), 0);
+    EXPECT_EQ(id, 1503);
+    EXPECT_EQ(obj.pos, 0u);
+    EXPECT_EQ(obj.closes, 0);
+}
+
+// Spine deviation 3, settled by construction: the driver's reader lives in
+// the identification's own record on the stack, so an identification never
+// lacks one. With the allocator refusing every reader block, the file is
+// identified as usual and the object is left at 0.
+TEST(Driver, IdentifiesWithoutAllocatingAReader) {
+    struct NoMemory {
+        void *(*saved)(size_t, size_t) = FIReaderAllocate;
+        NoMemory() { FIReaderAllocate = [](size_t, size_t) -> void * { return nullptr; }; }
+        ~NoMemory() { FIReaderAllocate = saved; }
+    };
+    CountingObject obj(Bytes("GIF89a and then some bytes"), "picture.gif");
+    obj.pos = 7;
+    uint16_t id = 1234;
+    {
+        NoMemory noMemory;
+        EXPECT_EQ(FIIdHandle(&obj.io, &id), 0);
+    }
     EXPECT_EQ(id, 1503);
     EXPECT_EQ(obj.pos, 0u);
     EXPECT_EQ(obj.closes, 0);

@@ -5,6 +5,7 @@
 
 #include "io/reader.h"
 #include "support/counting_object.h"
+#include "support/identify.h"
 
 using fitest::CountingObject;
 
@@ -73,6 +74,33 @@ TEST(ExtText, JudgesOnlyTheFirst4095CharactersOfALargeFile) {
     EXPECT_EQ(Classify(withHighByteAt4095, &read), FI_TEXT);
     EXPECT_LE(read, 2u * kReaderWindowSize);
     EXPECT_EQ(Classify(withHighByteAt4094), FI_UNIDENTIFIED);
+}
+
+// A host that cannot seek to the end (as for a file past 32-bit positions):
+// the scan takes up to 4096 bytes, and where the data ends first the scan
+// ends there without counting the end as a character (so such a file is
+// 4022, as it is when its size is known).
+TEST(ExtText, EndOfDataEndsTheScanWhenTheEndCannotBeFound) {
+    const std::string text = "line one\r\nline two\r\nline three\r\n";
+    CountingObject direct(std::vector<uint8_t>(text.begin(), text.end()));
+    direct.failEndSeeks = true;
+    FIReader *r = FIReaderCreate(&direct.io);
+    uint16_t id = 0;
+    FIExtTextID(r, &id);
+    FIReaderFree(r);
+    EXPECT_EQ(id, FI_TEXT);
+
+    fitest::ScopedOptions options(1);
+    CountingObject obj(std::vector<uint8_t>(text.begin(), text.end()), "notes");
+    obj.failEndSeeks = true;
+    id = 0;
+    FIIdHandle(&obj.io, &id);
+    EXPECT_EQ(id, FI_TEXT);
+    // A high byte still counts: the end of data alone does not.
+    CountingObject high(fitest::Bytes(text + "caf\xE9\r\n"), "notes");
+    high.failEndSeeks = true;
+    FIIdHandle(&high.io, &id);
+    EXPECT_EQ(id, FI_UNIDENTIFIED);
 }
 
 }  // namespace

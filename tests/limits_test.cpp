@@ -28,6 +28,7 @@ const std::set<unsigned> kScansToEnd = {
     1010,        // checksummed documents: the words are summed over a range the header gives (up to 64 KiB)
     1019,        // escape-header documents: a run of "0" bytes is read to its end
     1528,        // binary metafiles: the element walk's 16-bit position may wrap and walk on to the end
+    1141,        // vCards: any number of blanks around the colon of BEGIN:VCARD are skipped, to the end at most
 };
 
 struct Metered {

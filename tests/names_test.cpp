@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fi/fi_host.h"
+#include "formats/registry.h"
 
 namespace {
 
@@ -45,6 +46,21 @@ const std::vector<uint16_t> kCatalogue = {
     1999, 4022, 5000, 5004,
 };
 
+// The extended catalogue's IDs (6000..6999), from the registry.
+std::vector<uint16_t> ExtendedIds() {
+    std::vector<uint16_t> ids;
+    for (const fiformat::Format &f : fiformat::kFormats)
+        if (f.catalogue == fiformat::Catalogue::Extended) ids.push_back(f.id);
+    return ids;
+}
+
+// Every ID with a name: the classic catalogue, then the extended one.
+std::vector<uint16_t> NamedIds() {
+    std::vector<uint16_t> ids = kCatalogue;
+    for (uint16_t id : ExtendedIds()) ids.push_back(id);
+    return ids;
+}
+
 std::string NameOf(uint32_t key) {
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
@@ -70,8 +86,30 @@ TEST(Names, EveryCatalogueIdHasAShortDistinctAsciiName) {
     }
 }
 
+TEST(Names, ExtendedIdsLieInTheirRangeAndHaveNamesToo) {
+    std::vector<uint16_t> extended = ExtendedIds();
+    ASSERT_FALSE(extended.empty());
+    std::set<std::string> seen;
+    for (uint16_t id : NamedIds()) seen.insert(NameOf(kNameKey | id));
+    EXPECT_EQ(seen.size(), NamedIds().size()) << "no two IDs of either catalogue share a name";
+    char buffer[64];
+    for (uint16_t id : extended) {
+        EXPECT_GE(id, 6000) << id;
+        EXPECT_LE(id, 6999) << id;
+        std::string name = NameOf(kNameKey | id);
+        EXPECT_FALSE(name.empty()) << id;
+        EXPECT_EQ(FIGetIDString(id, buffer, sizeof buffer), int32_t(name.size())) << id;
+        EXPECT_EQ(name, buffer) << id;
+    }
+    // Between the catalogues, and above them, there are no names.
+    EXPECT_EQ(FIGetIDString(5016, buffer, sizeof buffer), 0);
+    EXPECT_EQ(FIGetIDString(5999, buffer, sizeof buffer), 0);
+    EXPECT_EQ(FIGetIDString(7000, buffer, sizeof buffer), 0);
+}
+
 TEST(Names, NoKeyOutsideTheCatalogueHasAName) {
-    std::set<uint16_t> catalogue(kCatalogue.begin(), kCatalogue.end());
+    const std::vector<uint16_t> named = NamedIds();
+    std::set<uint16_t> catalogue(named.begin(), named.end());
     for (uint32_t id = 0; id <= 0xFFFF; ++id) {
         if (catalogue.count(uint16_t(id)) == 0) {
             EXPECT_EQ(NameOf(kNameKey | id), "") << id;
@@ -91,10 +129,10 @@ TEST(Names, EnumerationVisitsExactlyTheCatalogue) {
          more = FIGetNextId(&state, &id, name, sizeof name)) {
         visited.push_back(id);
         EXPECT_STRNE(name, "") << id;
-        ASSERT_LE(visited.size(), kCatalogue.size());
+        ASSERT_LE(visited.size(), NamedIds().size());
     }
     EXPECT_EQ(id, 9999);
-    EXPECT_EQ(visited, kCatalogue);
+    EXPECT_EQ(visited, NamedIds());
 }
 
 TEST(Names, CommonFormatsCarryTheNamesUsersKnow) {

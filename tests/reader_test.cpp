@@ -1,6 +1,8 @@
 // The buffered reader against an object that counts host calls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 #include "io/reader.h"
@@ -157,6 +159,38 @@ TEST(Reader, FreeHandsBackTheObjectWithoutTouchingIt) {
     obj.ResetCounts();
     EXPECT_EQ(FIReaderFree(r), &obj.io);
     EXPECT_EQ(obj.HostCalls() + obj.closes, 0);
+}
+
+// The reader is one zero-filled block. A block just freed after
+// being filled is what a plain allocation would most likely hand back.
+TEST(Reader, BlockIsZeroFilled) {
+    for (int round = 0; round < 4; ++round) {
+        void *used = std::malloc(sizeof(FIReader));
+        ASSERT_NE(used, nullptr);
+        std::memset(used, 0xA5, sizeof(FIReader));
+        std::free(used);
+        CountingObject obj(Sequence(10));
+        FIReader *r = FIReaderCreate(&obj.io);
+        ASSERT_NE(r, nullptr);
+        for (uint32_t i = 0; i < kReaderWindowSize; ++i) ASSERT_EQ(r->window[i], 0) << "byte " << i;
+        EXPECT_EQ(r->bytesLeft, 0);
+        EXPECT_EQ(r->windowLen, 0u);
+        EXPECT_EQ(r->windowPos, 0u);
+        FIReaderFree(r);
+    }
+}
+
+// Spine deviation 2: a refill that cannot put the host at the window's start
+// is end of data, not the bytes of wherever the host stands.
+TEST(Reader, RefillThatCannotPositionTheHostIsEndOfData) {
+    ReaderFixture f(3000);
+    f.obj.failSetSeeks = true;
+    EXPECT_EQ(FIReaderSeek(f.r, 2500, IOSEEK_SET), -1);  // the host stays at 0
+    EXPECT_EQ(FIGetByte(f.r), kEndOfData);
+    EXPECT_EQ(f.obj.reads, 0);
+    f.obj.failSetSeeks = false;
+    ASSERT_EQ(FIReaderSeek(f.r, 2500, IOSEEK_SET), 0);
+    EXPECT_EQ(FIGetByte(f.r), f.obj.data[2500]);
 }
 
 }  // namespace

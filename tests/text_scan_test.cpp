@@ -29,13 +29,16 @@ struct Slots {
     }
 };
 
-FITextCounts CountThroughReader(const std::vector<uint8_t> &bytes, uint32_t n, uint32_t *position) {
+// endEndsScan: n is the scan limit only, and the end of the data ends the scan.
+FITextCounts CountThroughReader(const std::vector<uint8_t> &bytes, uint32_t n, bool endEndsScan,
+                                uint32_t *position) {
     fitest::CountingObject obj(bytes);
     FIReader *r = FIReaderCreate(&obj.io);
     FITextCounts k;
     Slots ahead;
     for (uint32_t i = 0; n > 1 && i < n - 1;) {
         uint16_t c = ahead.Take(r);
+        if (c == 0xFFFF && endEndsScan) break;
         if (c == 0x0D) {
             uint16_t a = ahead.Take(r), b = ahead.Take(r);
             ahead.first = a;
@@ -88,12 +91,19 @@ std::vector<std::vector<uint8_t>> Inputs() {
 }
 
 TEST(TextScan, CountsAsOneCharacterAtATimeThroughTheReader) {
-    for (const std::vector<uint8_t> &v : Inputs())
-        for (uint32_t n : {uint32_t(std::min<size_t>(v.size(), 4096)), 4096u}) {
+    struct Scan {
+        uint32_t n;
+        bool endEndsScan;
+    };
+    for (const std::vector<uint8_t> &v : Inputs()) {
+        const uint32_t size = uint32_t(v.size());
+        for (Scan scan : {Scan{std::min(size, 4096u), false}, Scan{4096u, false}, Scan{4096u, true}}) {
             uint32_t position = 0;
-            FITextCounts want = CountThroughReader(v, n, &position);
-            FITextCounts got = FICountText(std::span<const uint8_t>(v.data(), std::min<size_t>(v.size(), n + 1)), n);
-            SCOPED_TRACE("size " + std::to_string(v.size()) + ", n " + std::to_string(n));
+            FITextCounts want = CountThroughReader(v, scan.n, scan.endEndsScan, &position);
+            std::span<const uint8_t> held(v.data(), std::min(size, scan.n + 1));
+            FITextCounts got = FICountText(held, scan.n, scan.endEndsScan);
+            SCOPED_TRACE("size " + std::to_string(size) + ", n " + std::to_string(scan.n) +
+                         (scan.endEndsScan ? ", the end ends the scan" : ""));
             EXPECT_EQ(got.crlf, want.crlf);
             EXPECT_EQ(got.crcrlf, want.crcrlf);
             EXPECT_EQ(got.cr, want.cr);
@@ -103,8 +113,9 @@ TEST(TextScan, CountsAsOneCharacterAtATimeThroughTheReader) {
             EXPECT_EQ(got.low, want.low);
             EXPECT_EQ(got.high, want.high);
             EXPECT_EQ(got.stop, want.stop);
-            EXPECT_EQ(std::min<uint32_t>(got.readTo, uint32_t(v.size())), std::min<uint32_t>(position, uint32_t(v.size())));
+            EXPECT_EQ(std::min(got.readTo, size), std::min(position, size));
         }
+    }
 }
 
 // The driver hands the scan the head it holds; a host's own reader is read

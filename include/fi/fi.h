@@ -82,13 +82,34 @@ uint16_t  FIExtTextID(FIReader *reader, uint16_t *id);
 #define FI_DECIDED_CHECKER 2                 /* the checker that an entry handed over to */
 #define FI_DECIDED_TEXT    3                 /* the text heuristic, after no entry matched */
 #define FI_DECIDED_FAILED  4                 /* nothing was run (no reader could be made) */
+#define FI_DECIDED_RULE    5                 /* an extended rule (FI_IDFLAG_EXTENDED): see rule. A strong
+                                                signature leaves entry, checker and entriesRun 0; a rule
+                                                that refines a classic answer keeps them as the classic
+                                                walk left them */
 
 typedef struct FIExplanation {
     uint16_t decidedBy;                      /* one of FI_DECIDED_... */
     uint16_t entry;                          /* deciding entry, 1-based; 0 when none */
     uint16_t checker;                        /* checker ID of that entry's CHECK; 0 when none */
     uint16_t entriesRun;                     /* table entries tried */
+    uint16_t rule;                           /* extended rule that decided (FIGetRuleName), or that set
+                                                aside a classic entry deciding by an extension that is
+                                                only the start of the file's; 0 when none, and always 0
+                                                without FI_IDFLAG_EXTENDED */
+    uint16_t charset;                        /* FI_CHARSET_... of a text answer; FI_CHARSET_NONE otherwise */
 } FIExplanation;
+
+/* Character encodings that the extended text rules report. */
+#define FI_CHARSET_NONE    0
+#define FI_CHARSET_ASCII   1                 /* us-ascii */
+#define FI_CHARSET_UTF8    2                 /* utf-8, with or without a byte-order mark */
+#define FI_CHARSET_UTF16LE 3
+#define FI_CHARSET_UTF16BE 4
+#define FI_CHARSET_UTF32LE 5
+#define FI_CHARSET_UTF32BE 6
+
+/* Name of an extended rule ("ELF header", "ZIP package: OOXML word"); its length, 0 if none. */
+int32_t   FIGetRuleName(uint16_t rule, char *buffer, uint16_t size);
 
 uint16_t  FIIdHandleExplain(IOObject *io, uint16_t *id, FIExplanation *why);
 

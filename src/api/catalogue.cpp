@@ -11,6 +11,13 @@ constexpr uint16_t kBeforeFirstId = 999;
 constexpr uint16_t kEnumerationEnd = 9999;
 constexpr uint16_t kLowestNamedId = 1000;
 constexpr uint16_t kHighestNamedId = 5015;
+// The extended catalogue's range: named too, whatever the identification flags.
+constexpr uint16_t kFirstExtendedId = 6000;
+constexpr uint16_t kLastExtendedId = 6999;
+
+bool InNamedRange(uint16_t id) {
+    return (id >= kLowestNamedId && id <= kHighestNamedId) || (id >= kFirstExtendedId && id <= kLastExtendedId);
+}
 
 bool LookUpName(uint16_t id, char *buffer, uint16_t size) {
     bool found = UTGetString(uint32_t{id} | kNameKeyBit, buffer, size, 0) == 0;
@@ -34,7 +41,7 @@ extern "C" int32_t FIGetFirstId(uint16_t *state, uint16_t *id, char *nameBuffer,
 
 extern "C" int32_t FIGetIDString(uint16_t formatId, char *buffer, uint16_t size) {
     if (buffer == nullptr || size == 0) return 0;
-    if (formatId < kLowestNamedId || formatId > kHighestNamedId || !LookUpName(formatId, buffer, size)) {
+    if (!InNamedRange(formatId) || !LookUpName(formatId, buffer, size)) {
         buffer[0] = '\0';
         return 0;
     }

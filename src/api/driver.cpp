@@ -1,8 +1,11 @@
 // The identification entry points: gather the host facts, walk the
 // signature table until an entry answers, fall back to the text heuristic
-// when the host's options ask for it.
+// when the host's options ask for it. With the extended catalogue asked
+// for, the strong signatures of the extended table are tried first, and the
+// classic answer may then be refined (extended_hook.h).
 #include <cstring>
 
+#include "api/extended_hook.h"
 #include "fi/fi.h"
 #include "io/head_cache.h"
 #include "io/identification.h"
@@ -15,7 +18,6 @@ namespace {
 
 constexpr uint32_t kOpenFlags = 1;
 constexpr uint32_t kNameKeyBit = 0x10000;
-constexpr uint32_t kTextFallbackBit = 1;
 constexpr uint16_t kFailed = 0xFFFF;
 static_assert(kHostClassIdSize == fisig::kClassIdSize && kHostExtensionSize == fisig::kExtensionSize,
               "the host facts hold what the signature programs test");
@@ -30,23 +32,35 @@ void GatherHostFacts(IOObject *io, FIHostFacts &facts) {
 }
 
 // The (up to) three characters after the last '.', upper-cased; 0 where missing.
-void TakeExtension(const char *name, char extension[fisig::kExtensionSize]) {
+void TakeExtension(const char *name, char extension[fisig::kExtensionSize], bool *cut) {
     std::memset(extension, 0, fisig::kExtensionSize);
+    *cut = false;
     const char *dot = std::strrchr(name, '.');
     if (dot == nullptr) return;
     for (size_t i = 0; i < fisig::kExtensionSize && dot[1 + i] != '\0'; ++i) {
         char c = dot[1 + i];
         extension[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     }
+    *cut = std::strlen(dot + 1) > fisig::kExtensionSize;
 }
 
-bool TextFallbackWanted() {
+// The FI_IDFLAG_... bits of the host's global options; 0 without options.
+uint32_t IdFlags() {
     UTOptionSet *set = UTGetGlobalOptionSet();
-    if (set == nullptr) return false;
+    if (set == nullptr) return 0;
     uint32_t value = 0;
     uint32_t capacity = sizeof value;
-    if (UTGetOption(set, FIOPT_IDFLAGS, &value, &capacity) != 0) return false;
-    return (value & kTextFallbackBit) != 0;
+    if (UTGetOption(set, FIOPT_IDFLAGS, &value, &capacity) != 0) return 0;
+    return value;
+}
+
+// An entry made of EXT and ID alone decides by the file name and nothing else.
+bool DecidesByExtensionAlone(size_t i) {
+    const FIEntryHead &head = FISignatureEntryHeads[i];
+    if (head.extensionLength == 0) return false;
+    const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
+    const size_t afterExt = 3 + size_t{head.extensionLength};
+    return entry[afterExt] == fisig::kEscape && entry[afterExt + 1] == fisig::kId;
 }
 
 // Brings the file's first window into the head, as the reader's first
@@ -54,15 +68,9 @@ bool TextFallbackWanted() {
 void ReadFileHead(FIIdentification &id) { FIHeadCacheFill(id.head, kReaderWindowSize); }
 
 // Where running the entry would have left the reader when it fails on its
-// leading byte tests: just after the first byte that fails. 0 when the
-// entry must be run: its tests pass, or the head is too short to tell.
+// leading byte tests (FIHeadFailingPosition); 0 when it must be run.
 uint32_t FailingPosition(const FIEntryHead &entry, const FIHeadCache &file) {
-    for (uint32_t i = 0; i < entry.tested; ++i) {
-        uint32_t at = entry.offset + i;
-        if (at < entry.offset || at >= file.length) return 0;
-        if (!FIHeadBytePasses(entry.bytes[i], file.bytes[at])) return at + 1;
-    }
-    return 0;
+    return FIHeadFailingPosition(entry, file.bytes, file.length);
 }
 
 // An entry that begins with CLSID or EXT and fails there leaves the reader
@@ -85,8 +93,10 @@ struct EntryWalk {
     FIReader *reader;
     const FIHostFacts *facts;
     const FIHeadCache *head;
+    bool exactExtensions;  // extended mode: an extension alone decides only when it is all of the name's
     uint32_t pendingPosition = 0;
     bool pending = true;
+    bool setAsideByExtension = false;
 
     void PassedOverAtByteZero() {
         pendingPosition = 1;
@@ -96,6 +106,10 @@ struct EntryWalk {
     uint16_t Try(size_t i, FIMatchTrace *trace) {
         const FIEntryHead &entryHead = FISignatureEntryHeads[i];
         if (FailsBeforeReading(entryHead, *facts)) return 0;
+        if (exactExtensions && facts->extensionCut && DecidesByExtensionAlone(i)) {
+            setAsideByExtension = true;
+            return 0;
+        }
         if (uint32_t failsAt = FailingPosition(entryHead, *head); failsAt != 0) {
             pendingPosition = failsAt;
             pending = true;
@@ -144,12 +158,28 @@ size_t LeadingClassIdEntries() {
 void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     FIIdentification ctx;
     GatherHostFacts(io, ctx.facts);
-    TakeExtension(ctx.facts.name, ctx.facts.extension);
+    TakeExtension(ctx.facts.name, ctx.facts.extension, &ctx.facts.extensionCut);
     FIHeadCacheReset(ctx.head, io);
     FIReaderInit(&ctx.reader, io, &ctx);
     FIReader *reader = &ctx.reader;
+    const uint32_t flags = IdFlags();
+    const bool extended = (flags & FI_IDFLAG_EXTENDED) != 0;
+    const bool textFallback = (flags & FI_IDFLAG_TEXT) != 0;
 
-    EntryWalk walk{reader, &ctx.facts, &ctx.head};
+    if (extended) {
+        // The strong signatures start from a reader that has read the head.
+        if (FIReaderSeek(reader, 0, IOSEEK_SET) == 0) FIGetByte(reader);
+        FIRefinement strong =
+            FIRunStrongSignatures(reader, ctx.facts.extension, ctx.facts.isStorage, ctx.facts.classId, ctx.head);
+        if (strong.id != 0) {
+            *id = strong.id;
+            why->decidedBy = FI_DECIDED_RULE;
+            why->rule = strong.rule;
+            io->Seek(io, IOSEEK_SET, 0);
+            return;
+        }
+    }
+    EntryWalk walk{reader, &ctx.facts, &ctx.head, extended};
     static constexpr uint64_t kEveryEntry[kSignatureEntryWords] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
     static const size_t kLeadingClassIds = LeadingClassIdEntries();
     uint16_t entryNumber = 0;  // entries dealt with so far
@@ -169,9 +199,19 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     if (*id == 0) {
         *id = FI_UNIDENTIFIED;
         why->decidedBy = FI_DECIDED_NOTHING;
-        if (TextFallbackWanted()) {
+        if (textFallback) {
             FIExtTextID(reader, id);
             why->decidedBy = FI_DECIDED_TEXT;
+        }
+    }
+    if (extended) {
+        if (walk.setAsideByExtension) why->rule = fiext::kRuleExactExtension;
+        FIRefinement refined = FIRefineClassicAnswer(reader, *id, ctx.facts.isStorage != 0, textFallback);
+        if (refined.id != 0) {
+            *id = refined.id;
+            why->decidedBy = FI_DECIDED_RULE;
+            why->rule = refined.rule;
+            why->charset = refined.charset;
         }
     }
     io->Seek(io, IOSEEK_SET, 0);

@@ -19,6 +19,7 @@ struct FIHostFacts {
     uint8_t classId[kHostClassIdSize] = {};
     char name[kHostNameSize] = {};         // NUL-terminated; empty when the host gave none
     char extension[kHostExtensionSize] = {};  // upper-cased, 0 where missing
+    bool extensionCut = false;  // the name's extension is longer than the three characters kept
 };
 
 struct FIIdentification {

@@ -1,10 +1,12 @@
 #include "io/reader.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "io/head_cache.h"
 
 thread_local uint8_t FIScratch[kScratchSize];
+void *(*FIReaderAllocate)(size_t count, size_t size) = std::calloc;
 
 namespace {
 
@@ -39,6 +41,9 @@ int16_t ReadHost(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
 }  // namespace
 
 void FIReaderInit(FIReader *r, IOObject *io, FIIdentification *context) {
+    // No byte of the window is read before a refill writes it; cleared all
+    // the same, so that a stale one could never pass for data.
+    std::memset(r->window, 0, sizeof r->window);
     r->bytesLeft = 0;
     r->windowLen = 0;
     r->windowPos = 0;
@@ -50,8 +55,9 @@ void FIReaderInit(FIReader *r, IOObject *io, FIIdentification *context) {
 
 extern "C" FIReader *FIReaderCreate(IOObject *io) {
     if (io == nullptr) return nullptr;
-    // The window is filled before it is read, so only the header is cleared.
-    auto *r = static_cast<FIReader *>(std::malloc(sizeof(FIReader)));
+    // One zero-filled block: no byte of it is ever read before it is written,
+    // and a stale one could not be told from data if it were.
+    auto *r = static_cast<FIReader *>(FIReaderAllocate(1, sizeof(FIReader)));
     if (r == nullptr) return nullptr;
     FIReaderInit(r, io, nullptr);
     r->memHandle = r;

@@ -32,6 +32,10 @@ struct FIReader {
 // stack) over io, within the identification context (which may be null).
 void FIReaderInit(FIReader *reader, IOObject *io, FIIdentification *context);
 
+// The source of the reader's zero-filled block (calloc's contract); tests
+// replace it to see what happens when no memory can be had.
+extern void *(*FIReaderAllocate)(size_t count, size_t size);
+
 extern "C" uint16_t FIReaderFill(FIReader *reader);
 int16_t FIReaderSeek(FIReader *reader, uint32_t offset, uint16_t mode);
 uint32_t FIReaderTell(const FIReader *reader);

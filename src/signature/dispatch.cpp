@@ -2,9 +2,14 @@
 
 #include <cstring>
 
+#include "signature/extended_table.h"
+
+// Classic checkers are keyed by format IDs (1000 and up); the extended
+// table's CHECK names its rule (below 600), so the two never meet.
 uint16_t FIRunChecker(uint16_t id, FIReader *reader) {
     const fisig::CheckerRow *row = fisig::FindChecker(id);
-    return row != nullptr ? row->check(reader) : 0;
+    if (row != nullptr) return row->check(reader);
+    return FIRunExtendedChecker(id, reader);
 }
 
 extern "C" int32_t FIGetCheckerName(uint16_t checkerId, char *buffer, uint16_t size) {

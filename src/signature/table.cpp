@@ -15,6 +15,7 @@
 
 #include "signature/bytecode.h"
 #include "signature/dispatch.h"
+#include "signature/table_build.h"
 
 namespace {
 
@@ -377,50 +378,7 @@ constexpr Entry kEntries[] = {
 constexpr size_t kEntryCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
 // ---------------------------------------------------------------------------
-// Invariants
-
-// Every program is a sequence of whole instructions ending with ID or CHECK,
-// with EXT at most once and always three characters long.
-constexpr bool WellFormed(const Entry &e) {
-    size_t i = 0;
-    uint8_t last = 0;
-    int extCount = 0;
-    while (i < e.size) {
-        if (e.bytes[i] != kEscape) { last = 0; ++i; continue; }
-        if (i + 1 >= e.size) return false;
-        uint8_t code = e.bytes[i + 1];
-        if (code == kEnd || code == kEndTable) return false;
-        if (code == kExt) {
-            if (i + 2 >= e.size || e.bytes[i + 2] != kExtensionSize) return false;
-            ++extCount;
-        }
-        size_t len = EscapeLength(&e.bytes[i]);
-        if (i + len > e.size) return false;
-        last = code;
-        i += len;
-    }
-    return (last == kId || last == kCheck) && extCount <= 1;
-}
-
-// The driver finds an entry's end by scanning bytes for FF E0 or FF E1, so
-// neither pair may stand anywhere inside an entry, operands included.
-constexpr bool FreeOfEndMarks(const Entry &e) {
-    for (size_t i = 0; i + 1 < e.size; ++i)
-        if (e.bytes[i] == kEscape && (e.bytes[i + 1] == kEnd || e.bytes[i + 1] == kEndTable)) return false;
-    return true;
-}
-
-constexpr bool AllEntriesSound() {
-    for (const Entry &e : kEntries)
-        if (!WellFormed(e) || !FreeOfEndMarks(e)) return false;
-    return true;
-}
-
-// The checker ID of an entry that ends with CHECK, else 0.
-constexpr uint16_t CheckerOf(const Entry &e) {
-    if (e.size < 4 || e.bytes[e.size - 4] != kEscape || e.bytes[e.size - 3] != kCheck) return 0;
-    return OperandLe16(e.bytes + e.size - 2);
-}
+// Invariants (the rules every table keeps are in table_build.h)
 
 // The CHECK instructions name exactly the checkers of the dispatch, each once.
 constexpr bool ChecksMatchDispatch() {
@@ -438,124 +396,18 @@ constexpr bool ChecksMatchDispatch() {
 }
 
 static_assert(kEntryCount == 328, "the table holds 328 entries");
-static_assert(AllEntriesSound(), "every entry is whole instructions ending with ID or CHECK, without FF E0/E1");
+static_assert(AllEntriesSound(kEntries), "every entry is whole instructions ending with ID or CHECK, without FF E0/E1");
 static_assert(ChecksMatchDispatch(), "CHECK IDs are exactly the dispatch's, each once");
 
 // ---------------------------------------------------------------------------
 // Assembly
 
-constexpr size_t kEndMarkSize = 2;
-
-constexpr size_t TableSize() {
-    size_t n = kEndMarkSize;  // ENDTABLE
-    for (const Entry &e : kEntries) n += e.size + kEndMarkSize;
-    return n;
-}
-
-constexpr std::array<uint8_t, TableSize()> Assemble() {
-    std::array<uint8_t, TableSize()> table{};
-    size_t at = 0;
-    for (const Entry &e : kEntries) {
-        for (size_t i = 0; i < e.size; ++i) table[at++] = e.bytes[i];
-        table[at++] = kEscape;
-        table[at++] = kEnd;
-    }
-    table[at++] = kEscape;
-    table[at++] = kEndTable;
-    return table;
-}
-
-constexpr std::array<uint8_t, TableSize()> kTable = Assemble();
-
-// Where each entry begins: what the driver's scan for END would find, worked
-// out once at compile time instead of on every identification.
-constexpr std::array<uint16_t, kEntryCount> EntryStarts() {
-    std::array<uint16_t, kEntryCount> starts{};
-    size_t at = 0;
-    for (size_t i = 0; i < kEntryCount; ++i) {
-        starts[i] = uint16_t(at);
-        at += kEntries[i].size + kEndMarkSize;
-    }
-    return starts;
-}
-
-static_assert(TableSize() <= 0xFFFF, "entry offsets fit 16 bits");
-constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts();
-
-// The head of each entry, for the driver's quick rejection of entries that
-// cannot match: the reading instructions right after the first positioning
-// one, each turned into a test of one byte.
-constexpr size_t AddHeadTests(FIEntryHead &head, const Entry &e, size_t at) {
-    while (at < e.size && head.tested < kEntryHeadMax) {
-        auto add = [&](uint8_t test, uint8_t a, uint8_t b) { head.bytes[head.tested++] = FIHeadByte{test, a, b}; };
-        if (e.bytes[at] != kEscape) {
-            add(kHeadEquals, e.bytes[at], 0);
-            ++at;
-            continue;
-        }
-        const uint8_t *op = e.bytes + at + 2;
-        switch (e.bytes[at + 1]) {
-            case kEscape: add(kHeadEquals, kEscape, 0); break;
-            case kEither: add(kHeadEither, op[0], op[1]); break;
-            case kNot: add(kHeadDiffers, op[0], 0); break;
-            case kRange:
-                for (uint8_t i = 0; i < op[0] && head.tested < kEntryHeadMax; ++i) add(kHeadInRange, op[1], op[2]);
-                if (op[0] > kEntryHeadMax) return at;  // the rest of the run is left to the program
-                break;
-            case kSkip:
-                for (uint8_t i = 0; i < op[0] && head.tested < kEntryHeadMax; ++i) add(kHeadAny, 0, 0);
-                if (op[0] > kEntryHeadMax) return at;
-                break;
-            default: return at;  // anything else ends what can be decided up front
-        }
-        at += EscapeLength(e.bytes + at);
-    }
-    return at;
-}
-
-constexpr FIEntryHead HeadOf(const Entry &e) {
-    FIEntryHead head{};
-    if (e.size < 2 || e.bytes[0] != kEscape) return head;
-    const uint8_t code = e.bytes[1];
-    const uint8_t *op = e.bytes + 2;
-    head.positionsFirst = code == kRewind || code == kSeek || code == kSeekEnd;
-    head.classIdFirst = code == kClsid;
-    if (code == kExt) {
-        head.extensionLength = op[0];
-        for (size_t i = 0; i < op[0] && i < kExtensionSize; ++i) head.extension[i] = char(op[1 + i]);
-    }
-    if (code == kRewind || code == kSeek) {
-        head.offset = code == kSeek ? OperandLe32(op) : 0;
-        AddHeadTests(head, e, EscapeLength(e.bytes));
-    }
-    return head;
-}
-
-constexpr std::array<FIEntryHead, kEntryCount> EntryHeads() {
-    std::array<FIEntryHead, kEntryCount> heads{};
-    for (size_t i = 0; i < kEntryCount; ++i) heads[i] = HeadOf(kEntries[i]);
-    return heads;
-}
-
-constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads();
-
-static_assert((kEntryCount + 63) / 64 == kSignatureEntryWords, "one bit per entry");
-
-constexpr bool TestsByteZero(const FIEntryHead &head) { return head.tested > 0 && head.offset == 0; }
-
-constexpr FIFirstByteIndex FirstByteIndex() {
-    FIFirstByteIndex index{};
-    for (size_t i = 0; i < kEntryCount; ++i) {
-        uint64_t bit = uint64_t{1} << (i % 64);
-        const FIEntryHead &head = kEntryHeads[i];
-        if (TestsByteZero(head)) index.offsetZero[i / 64] |= bit;
-        for (unsigned c = 0; c < 256; ++c)
-            if (!TestsByteZero(head) || FIHeadBytePasses(head.bytes[0], uint8_t(c))) index.candidates[c][i / 64] |= bit;
-    }
-    return index;
-}
-
-constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex();
+constexpr size_t kTableSize = TableSize(kEntries);
+constexpr std::array<uint8_t, kTableSize> kTable = Assemble<kTableSize>(kEntries);
+static_assert(kTableSize <= 0xFFFF, "entry offsets fit 16 bits");
+constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts(kEntries);
+constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads(kEntries);
+constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex<kSignatureEntryWords>(kEntryHeads);
 
 }  // namespace
 

@@ -51,6 +51,19 @@ struct FIEntryHead {
     char extension[3];
 };
 
+// Where running the entry would have left the reader when it fails on its
+// leading byte tests against the file's first bytes: just after the first
+// byte that fails. 0 when the entry must be run: its tests pass, or the
+// bytes in hand are too few to tell.
+constexpr uint32_t FIHeadFailingPosition(const FIEntryHead &entry, const uint8_t *bytes, uint32_t length) {
+    for (uint32_t i = 0; i < entry.tested; ++i) {
+        uint32_t at = entry.offset + i;
+        if (at < entry.offset || at >= length) return 0;
+        if (!FIHeadBytePasses(entry.bytes[i], bytes[at])) return at + 1;
+    }
+    return 0;
+}
+
 // One per entry, in table order.
 extern const FIEntryHead *const FISignatureEntryHeads;
 
@@ -60,9 +73,11 @@ extern const FIEntryHead *const FISignatureEntryHeads;
 // out. offsetZero marks the entries that such a test can leave out at all.
 inline constexpr size_t kSignatureEntryWords = 6;
 
-struct FIFirstByteIndex {
-    uint64_t candidates[256][kSignatureEntryWords];
-    uint64_t offsetZero[kSignatureEntryWords];
+template <size_t Words>
+struct FIFirstByteIndexOf {
+    uint64_t candidates[256][Words];
+    uint64_t offsetZero[Words];
 };
+using FIFirstByteIndex = FIFirstByteIndexOf<kSignatureEntryWords>;
 
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex;

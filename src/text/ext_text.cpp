@@ -56,8 +56,10 @@ uint32_t ReadThrough(FIReader *reader, uint8_t *buffer, uint32_t want) {
 
 extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
     // A file whose end cannot be found (one too large for 32-bit positions,
-    // say) is not an empty one: it is judged on as much as the scan takes.
-    uint32_t n = FIReaderSeek(reader, 0, IOSEEK_END) == 0 ? FIReaderTell(reader) : kScanLimit;
+    // say) is not an empty one: it is judged on as much as the scan takes,
+    // and where its data ends first, the scan ends there.
+    bool sizeKnown = FIReaderSeek(reader, 0, IOSEEK_END) == 0;
+    uint32_t n = sizeKnown ? FIReaderTell(reader) : kScanLimit;
     if (n > kScanLimit) n = kScanLimit;
     FIReaderSeek(reader, 0, IOSEEK_SET);
     const uint8_t *bytes = nullptr;
@@ -83,10 +85,10 @@ extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
     };
     const uint32_t examined = n > 1 ? n - 1 : 0;
     bytes = bytesUpTo(examined);
-    FITextCounts counts = FICountText(std::span<const uint8_t>(bytes, length), n);
+    FITextCounts counts = FICountText(std::span<const uint8_t>(bytes, length), n, !sizeKnown);
     if (counts.readTo > length && length == examined) {
         bytes = bytesUpTo(counts.readTo);
-        counts = FICountText(std::span<const uint8_t>(bytes, length), n);
+        counts = FICountText(std::span<const uint8_t>(bytes, length), n, !sizeKnown);
     }
     // Where a scan that read character by character would have stopped.
     FIReaderSeek(reader, counts.readTo < length ? counts.readTo : length, IOSEEK_SET);

@@ -31,10 +31,12 @@ bool IsAllowedControl(uint16_t c) { return c == 0x08 || c == kTab || c == 0x12; 
 uint16_t At(std::span<const uint8_t> bytes, uint32_t k) { return k < bytes.size() ? bytes[k] : kEndOfData; }
 
 // One step of the exact rules at character i. Returns the next i, or
-// `last` + 1 after a character that stops the scan.
-uint32_t Step(std::span<const uint8_t> bytes, uint32_t i, uint32_t last, FITextCounts &k) {
+// `last` + 1 after a character that stops the scan (or the end of the data,
+// when that ends it).
+uint32_t Step(std::span<const uint8_t> bytes, uint32_t i, uint32_t last, bool endEndsScan, FITextCounts &k) {
     uint16_t c = At(bytes, i);
     k.readTo = std::max(k.readTo, i + 1);
+    if (c == kEndOfData && endEndsScan) return last + 1;
     if (c == kCR) {
         uint16_t next = At(bytes, i + 1), after = At(bytes, i + 2);
         k.readTo = std::max(k.readTo, i + 3);
@@ -117,7 +119,7 @@ uint32_t CountOrdinaryBlocks(const uint8_t *p, uint32_t blocks, FITextCounts &k)
 
 }  // namespace
 
-FITextCounts FICountText(std::span<const uint8_t> bytes, uint32_t n) {
+FITextCounts FICountText(std::span<const uint8_t> bytes, uint32_t n, bool endEndsScan) {
     FITextCounts k;
     if (n <= 1) return k;
     const uint32_t last = std::min(n, kMostCharacters + 1) - 1;  // characters 0 .. last - 1 are examined
@@ -131,7 +133,7 @@ FITextCounts FICountText(std::span<const uint8_t> bytes, uint32_t n) {
         if (done > 0) k.readTo = std::max(k.readTo, i);
         // Then the exact rules up to the end of the block that is not.
         uint32_t blockEnd = std::min(i + kBlock, last);
-        while (i < blockEnd) i = Step(bytes, i, last, k);
+        while (i < blockEnd) i = Step(bytes, i, last, endEndsScan, k);
     }
     return k;
 }

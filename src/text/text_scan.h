@@ -13,6 +13,8 @@ struct FITextCounts {
 
 // Counts the first n - 1 characters of bytes (what lies past its end reads
 // as end of data, 0xFFFF); n is at most 4096. A CR looks two characters
-// ahead, so up to n + 1 bytes are looked at.
-FITextCounts FICountText(std::span<const uint8_t> bytes, uint32_t n);
+// ahead, so up to n + 1 bytes are looked at. endEndsScan: n is only the scan
+// limit, not the file's size, so the end of the data ends the scan and is
+// not counted.
+FITextCounts FICountText(std::span<const uint8_t> bytes, uint32_t n, bool endEndsScan = false);
 

@@ -234,6 +234,11 @@ TEST(EmbeddedZip, FindsTheLocalHeaderBehindAStub) {
     Put(storedOffsetOutside, 100, LE16(0xFFFF));
     Bytes huge = MzStub(20000);
     Put(huge, 20000 - 6, LE32(0xFFFFFFF0));
+    // Database deviation 3: wrapped, 0xFFFFFFF0 + 42 is 26, where a member
+    // offset leads to a local header; no such place is in the file.
+    Bytes wrapsOntoAHeader = huge;
+    Put(wrapsOntoAHeader, 26, LE32(0x3000));
+    Put(wrapsOntoAHeader, 0x3000, kLocalHeaderSig);
     ExpectAll({
         {"at 12784 in 20000 bytes", WithSignatureAt(20000, 12784), kEmbeddedZip},
         {"at 15512 in 20000 bytes", WithSignatureAt(20000, 15512), kEmbeddedZip},
@@ -244,6 +249,7 @@ TEST(EmbeddedZip, FindsTheLocalHeaderBehindAStub) {
         {"stored offset beyond the end ends the test", storedOffsetOutside, kMz},
         {"central directory only, 15000 bytes", StubbedZip(Bytes(14800, 0)), kNone},
         {"directory offset that would wrap", huge, kMz},
+        {"directory offset that would wrap onto a member offset", wrapsOntoAHeader, kMz},
         {"ZIP at offset 0 is a plain ZIP", StubbedZip({}), kZip},
         {"small stub: the executable wins", StubbedZip(MzStub(1000)), kMz},
         {"MZ stub with the archive at 12784", StubbedZip(MzStub(12784)), kEmbeddedZip},

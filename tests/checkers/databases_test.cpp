@@ -225,6 +225,10 @@ TEST(RecordBackLink, FollowsTheChainAndItsBackReference) {
     Bytes mostNegativeLead = Build(96, {{8, {0x00, 0x80}}, {14, LE32(33)}, {32, LE32(81)}, {84, LE32(33)}});
     Bytes backZero = Build(80, {{0, LE32(17)}, {16, LE32(65)}, {68, LE32(0)}});
     Bytes hugeNext = Build(80, {{0, LE32(17)}, {16, LE32(0xFFFFFFFF)}});
+    // Database deviation 2: the successor's back-reference field at
+    // 0xFFFFFFFD - 1 + 4 is past 4 GiB; wrapped to 32 bits it would be 0,
+    // where the reference 17 to the record being verified stands.
+    Bytes nextWrapsToZero = Build(80, {{0, LE32(17)}, {16, LE32(0xFFFFFFFD)}});
     Bytes backCutShort = Build(70, {{0, LE32(17)}, {16, LE32(65)}, {68, {17, 0}}});
     ExpectAll({
         {"linked pair", linked, 1210, "data.rbf"},
@@ -238,6 +242,7 @@ TEST(RecordBackLink, FollowsTheChainAndItsBackReference) {
         {"lead length -32768 points before the file", mostNegativeLead, kNone, "data.rbf"},
         {"back reference 0", backZero, kNone, "data.rbf"},
         {"next reference at the top of the range", hugeNext, kNone, "data.rbf"},
+        {"next reference whose back field wraps to offset 0", nextWrapsToZero, kNone, "data.rbf"},
         {"back reference cut short", backCutShort, kNone, "data.rbf"},
         {"file of three bytes", Bytes{17, 0, 0}, kNone, "data.rbf"},
     });

@@ -90,9 +90,11 @@ std::vector<size_t> CutLengths(size_t size, size_t needs) {
     return out;
 }
 
-// Every case whole, then cut short: a cut file gets an answer, reads within
-// the budget, and loses the expected ID once a byte it needs is gone.
-void RunCases(const std::vector<Case> &cases) {
+// Every case whole, then cut short: a cut file reads within the budget,
+// loses the expected ID once a byte it needs is gone, and keeps it while
+// every byte it needs is there. A checker that judges the file by its end
+// (`judgesTheEnd`) may also lose it then, and answers nothing else.
+void RunCases(const std::vector<Case> &cases, bool judgesTheEnd = false) {
     for (const Case &c : cases) {
         Counted whole = IdentifyCounted(c.bytes);
         EXPECT_EQ(whole.id, c.expected) << c.what;
@@ -102,9 +104,14 @@ void RunCases(const std::vector<Case> &cases) {
         for (size_t n : CutLengths(c.bytes.size(), needs)) {
             std::vector<uint8_t> cut(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(n));
             Counted part = IdentifyCounted(cut);
-            EXPECT_NE(part.id, 0) << c.what << " cut to " << n;
             EXPECT_LE(part.bytesRead, kReadBudget) << c.what << " cut to " << n;
-            if (c.expected != kNone && n < needs) {
+            // What the answer needs is there: the expected ID; a byte it
+            // needs is gone: never the expected ID.
+            if (n >= needs && judgesTheEnd) {
+                EXPECT_TRUE(part.id == c.expected || part.id == kNone) << c.what << " cut to " << n << ": " << part.id;
+            } else if (n >= needs) {
+                EXPECT_EQ(part.id, c.expected) << c.what << " cut to " << n;
+            } else if (c.expected != kNone) {
                 EXPECT_NE(part.id, c.expected) << c.what << " cut to " << n;
             }
         }
@@ -186,6 +193,12 @@ TEST(TextDirectory, Cases) {
         {"no entry of kind 99", Doc().LE16(0, 130).Put(1824, {0xB3}), kNone},
         {"offset past the end", Directory(130, 0, 456, 0xFFFFFF, 1824), kNone},
         {"directory cut inside", Directory(130, 0, 456, 0, 1824).Resize(100), kNone},
+        // The third offset byte is end of data: with 32-bit arithmetic the
+        // Part's reading gives 1824 + 0xF8E2 + 0xFFFF0000 = 2, where the 0xB3
+        // at byte 2 would make it 1041. A directory cut short is no directory.
+        {"the file ends inside the kind-99 entry's offset",
+         std::vector<uint8_t>{0x82, 0x00, 0xB3, 0x00, 0x63, 0x00, 0xC8, 0x01, 0x00, 0x00, 0x00, 0x00, 0xE2, 0xF8},
+         kNone},
         {"a valid block header is claimed first",
          Directory(130, 0, 456, 0, 1824).Put(440, {5}).Put(508, {0x10}).Put(512, {3}).Put(1538, {0xFF, 0x03, 0xB3}),
          1006, 1541},
@@ -224,7 +237,7 @@ TEST(CodeCensus, Cases) {
         {"three letter codes after a zero byte", Text(std::string(1, '\0') + Repeat(kCodeAL, 3)), kNone},
         {"unlisted codes score nothing", Text("x" + Repeat("\xAEZZ", 3)), kNone},
         {"bytes after an unlisted code are examined", Text("x" + Repeat("\xAE\x0D\x0A\x0F", 3)), 1022},
-        {"a listed code breaks the triple around it", Text("x" + Repeat("\x0E\x0D\xAE" "AL\x0A", 3)), 1033, 16},
+        {"a listed code breaks the triple around it", Text("x" + Repeat("\x0E\x0D\xAE" "AL\x0A", 3)), 1033, 18},
         {"code cut short at the end", Text("x" + Repeat(kBreak, 3) + "\xAE" "A"), 1022, 10},
         {"triple ending at 4095 is examined", BreaksEndingAt({10, 20, 4095}, 4200), 1022, 4096},
         {"triple ending at 4096 is not", BreaksEndingAt({10, 20, 4096}, 4200), kNone},
@@ -317,7 +330,7 @@ TEST(LayoutTrailer, Cases) {
         {"20224 bytes: section one record too early", LayoutAt(15104, 20224), kNone},
         {"no layout section", Text(Prose(256)), kNone},
         {"an escape header before the text: the layout comes first", Layout("\x1B[1$K" + Prose(95), 14, 1), 1020},
-    });
+    }, /*judgesTheEnd=*/true);
 }
 
 

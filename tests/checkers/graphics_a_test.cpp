@@ -419,6 +419,28 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"long start section", Cat({Cards("\n", {kS1, kS2, Card('S', "      3"), Card('S', "      4")}), kG1}),
                kIges}));
 
+// Graphics deviation 3: after a record exactly the delivered bytes that are
+// not its line break are given back. A host that delivers one byte when two
+// are asked for (hosts may deliver less than asked) gives only the LF after
+// a record; stepping back by one for it, as for a lone LF in a complete file,
+// would start the next record on the LF. Past the head that the
+// identification keeps in memory, those reads go to the host itself.
+TEST(Iges, RecordsFromAHostThatDeliversLessThanAsked) {
+    Bytes file;
+    for (int i = 1; i <= 200; ++i) {
+        std::string number = std::to_string(i);
+        file = Cat({file, Card('S', std::string(7 - number.size(), ' ') + number), Str("\n")});
+    }
+    file = Cat({file, kG1, Str("\n")});
+    ASSERT_GT(file.size(), 3u * 4096u + 16u);
+    fitest::CountingObject obj(file, "part.igs");
+    obj.smallReadsGiveOne = 4;
+    uint16_t id = 0;
+    FIIdHandle(&obj.io, &id);
+    EXPECT_EQ(id, kIges);
+    EXPECT_EQ(IdentifyBytes(file), kIges);
+}
+
 // ---------------------------------------------------------------- table order
 
 TEST(GraphicsAOrder, EarlierEntriesWin) {

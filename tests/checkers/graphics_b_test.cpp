@@ -4,7 +4,9 @@
 // part of what is tested.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -278,6 +280,81 @@ TEST(Jpeg, StepsOverSegmentsWithoutReadingThem) {
     ASSERT_EQ(FIIdHandle(&obj.io, &id), 0);
     EXPECT_EQ(id, kProgressive);
     EXPECT_LT(obj.bytesRead, image.size() / 4);
+}
+
+// Graphics deviation 1: a segment skip that would carry the position past
+// 4 GiB is the end of the data, not a wrap back into the file. A file of
+// almost 4 GiB, made up as it is read: 2048-byte segments, each stepped over
+// inside the reader's window, up to one near the top whose length would
+// wrap the position to 100, where a progressive frame marker stands.
+struct NearlyFourGigabytes {
+    static constexpr uint64_t kBlock = 2048;
+    static constexpr uint64_t kLastBlock = (uint64_t(1) << 21) - 31;  // starts 63488 bytes below 4 GiB
+    static constexpr uint64_t kSize = (kLastBlock + 1) * kBlock;
+    static constexpr uint16_t kWrappingLength = 63588;                 // 4 GiB - 63488 + 63588 = 4 GiB + 100
+    IOObject io;  // first: an IOObject pointer is one of these
+    uint64_t pos = 0;
+    uint64_t furthest = 0;  // the end of the furthest read
+
+    NearlyFourGigabytes() : io{&Close, &Read, nullptr, &Seek, &Tell, &GetInfo, &Open} {}
+    static NearlyFourGigabytes *Self(IOObject *o) { return reinterpret_cast<NearlyFourGigabytes *>(o); }
+
+    static void Place(uint8_t *buffer, uint64_t from, uint64_t to, uint64_t at, uint8_t value) {
+        if (at >= from && at < to) buffer[at - from] = value;
+    }
+    static IOERR Read(IOObject *o, void *out, uint32_t size, uint32_t *count) {
+        NearlyFourGigabytes *self = Self(o);
+        uint64_t from = self->pos, to = std::min<uint64_t>(kSize, from + size);
+        if (from >= to) { *count = 0; return 0; }
+        auto *b = static_cast<uint8_t *>(out);
+        std::memset(b, 0, size_t(to - from));
+        for (uint64_t block = from / kBlock; block * kBlock < to; ++block) {
+            uint64_t w = block * kBlock;
+            uint16_t length = block == 0 ? 0x07FA : block == kLastBlock ? kWrappingLength : 0x07FE;
+            uint64_t lengthAt = block == 0 ? 4 : w;
+            Place(b, from, to, lengthAt, uint8_t(length >> 8));
+            Place(b, from, to, lengthAt + 1, uint8_t(length));
+            if (block == kLastBlock) continue;
+            Place(b, from, to, w + kBlock - 2, 0xFF);
+            Place(b, from, to, w + kBlock - 1, 0xE0);
+        }
+        const uint8_t start[] = {0xFF, 0xD8, 0xFF, 0xE0};
+        for (uint64_t i = 0; i < 4; ++i) Place(b, from, to, i, start[i]);
+        Place(b, from, to, 100, 0xFF);
+        Place(b, from, to, 101, 0xC2);
+        self->pos = to;
+        self->furthest = std::max(self->furthest, to);
+        *count = uint32_t(to - from);
+        return 0;
+    }
+    static IOERR Seek(IOObject *o, uint16_t mode, int32_t offset) {
+        NearlyFourGigabytes *self = Self(o);
+        int64_t base = mode == IOSEEK_SET ? 0 : mode == IOSEEK_CUR ? int64_t(self->pos) : int64_t(kSize);
+        if (mode > IOSEEK_END || base + offset < 0) return -1;
+        self->pos = uint64_t(base + offset);
+        return 0;
+    }
+    static IOERR Tell(IOObject *o, uint32_t *position) {
+        if (Self(o)->pos > 0xFFFFFFFFu) return -1;
+        *position = uint32_t(Self(o)->pos);
+        return 0;
+    }
+    static IOERR Close(IOObject *) { return 0; }
+    static IOERR GetInfo(IOObject *, uint32_t infoId, void *out) {
+        if (infoId != IOINFO_NAME) return -1;
+        std::strcpy(static_cast<char *>(out), "photo.jpg");
+        return 0;
+    }
+    static IOERR Open(IOObject **, uint32_t, void *, uint32_t) { return -1; }
+};
+
+TEST(Jpeg, ASkipPastFourGigabytesIsTheEndOfTheData) {
+    NearlyFourGigabytes file;
+    uint16_t id = 0;
+    ASSERT_EQ(FIIdHandle(&file.io, &id), 0);
+    EXPECT_EQ(file.furthest, NearlyFourGigabytes::kSize);  // the walk went all the way
+    EXPECT_NE(id, kProgressive);
+    EXPECT_NE(id, kSequential);
 }
 
 // ---------------------------------------------------------------------------

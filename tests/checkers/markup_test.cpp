@@ -129,6 +129,8 @@ std::vector<MarkupCase> MarkupCases() {
         {"budget spans tags: <title> within it", Repeat(Str(meta), 9) + Str("<title>"), kHtml, 0},
         {"budget spans tags: <title> past it", Repeat(Str(meta), 11) + Str("<title>"), 0, 0},
         {"budget spans tags: declaration past it", Repeat(Str(meta), 11) + Str("<?xml?>"), 0, 0},
+        // Markup deviation 5: "exactly X" compares lengths, so a NUL does not end the text.
+        {"a NUL inside the tag does not end its text", Str(std::string("<title\0x>", 9)), 0, 0},
     };
 }
 
@@ -198,7 +200,9 @@ std::vector<LineCase> LineCases() {
         {"blanks around the colon, lower case", Str("begin : vcard\n"), 0, kVCard},
         {"tabs and mixed case", Str("Begin\t:\tvCard"), 0, kVCard},
         {"1000 blanks before the colon", Str("BEGIN" + std::string(1000, ' ') + ":VCARD"), 0, kVCard},
-        {"1001 blanks before the colon", Str("BEGIN" + std::string(1001, ' ') + ":VCARD"), 0, 0},
+        {"1001 blanks before the colon: any number", Str("BEGIN" + std::string(1001, ' ') + ":VCARD"), 0, kVCard},
+        {"5000 blanks and tabs on both sides, past the first window",
+         Str("BEGIN" + Lines(2500, " \t") + ":" + Lines(2500, "\t ") + "VCARD"), 0, kVCard},
         {"cut short", Str("BEGIN:VCAR"), 0, 0},
         {"a calendar", Str("BEGIN:VCALENDAR\r\n"), 0, 0},
         {"no colon", Str("BEGIN VCARD\r\n"), 0, 0},
@@ -223,8 +227,11 @@ TEST(Markup, LineCheckersStopAtTheirLimits) {
     uint32_t end = 0;
     EXPECT_EQ(RunChecker(FICheckMailHeaders, Fill(1 << 20, 'x'), &end), 0);
     EXPECT_LE(end, 15u * 1002u);  // fifteen cut lines
-    EXPECT_EQ(RunChecker(FICheckVCard, Str("BEGIN") + Fill(1 << 20, '\t'), &end), 0);
-    EXPECT_LE(end, 2048u);
+    // A run of blanks is skipped however long it is: read once, to the end of
+    // the file at most (the read-budget test lists 1141 for this).
+    const Bytes blanks = Str("BEGIN") + Fill(1 << 20, '\t');
+    EXPECT_EQ(RunChecker(FICheckVCard, blanks, &end), 0);
+    EXPECT_LE(end, blanks.size() + 1);
 }
 
 // ---------------------------------------------------------------- function codes
@@ -348,6 +355,10 @@ std::vector<CodeCase> FramedPairRunCases() {
          0},
         {"E9 run to a near E9", kLead + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(20, 'e') + Hex({0xE9}) + Repeat(kC7, 6),
          kCodes1},
+        // Markup deviation 2: the count stops at 0xFFFF. Wrapped, this run of
+        // 65636 would leave it at 105 and the six C7 groups would decide.
+        {"E9 run longer than 64 KiB ends the scan instead of restarting it",
+         kLead + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(65628, 'e') + Hex({0xE9}) + Repeat(kC7, 6), 0},
         {"E9 run without a closing E9", kLead + Repeat(kC7, 5) + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(5000, 'e'), 0},
         {"EA runs with FF: second dialect", kLead + Repeat(Hex({0xEA, 'a', 0xFF, 0x00, 0xEA}), 3), kCodes2},
         {"EA run with 00 first: first dialect", kLead + Hex({0xEA, 0x00, 0xFF, 0xEA}) + Repeat(kF9, 6), 0},
@@ -379,6 +390,20 @@ TEST(Markup, FunctionCodeScanStopsAtItsCount) {
     // Rich in codes: decided within the first few.
     EXPECT_EQ(RunChecker(FICheckFunctionCodes, Repeat(kC7, 1 << 12), &end), kCodes1);
     EXPECT_EQ(end, 6u * kC7.size());
+}
+
+// Markup deviation 4: an end of data inside the E2 search for FF, or at x1
+// or x2, rejects at once, as inside a body: the host is asked for more once.
+// (Read as a byte, it would be searched past, or compared, and read again.)
+TEST(Markup, FunctionCodeEndOfDataInsideAnE2OpeningRejectsAtOnce) {
+    const Bytes e2 = kLead + Hex({0xE2, 1, 2, 3, 4, 5, 6});
+    for (const Bytes &b : {e2 + Str("a"), e2 + Hex({0xFF}), e2 + Hex({0xFF, 1})}) {
+        fitest::CountingObject obj(b);
+        FIReader *r = FIReaderCreate(&obj.io);
+        EXPECT_EQ(FICheckFunctionCodes(r), 0) << b.size();
+        FIReaderFree(r);
+        EXPECT_EQ(obj.reads, 2) << b.size() << " bytes: the data, then one empty read";
+    }
 }
 
 TEST(Markup, CheckersRewindAndAnswerAlikeWhenCalledTwice) {

@@ -3,6 +3,7 @@
 // on storages built in memory and through the bundled host.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -165,6 +166,21 @@ Bytes PropertySet(const std::vector<Property> &props) {
     return b;
 }
 
+// One property 18 whose value offset puts its version characters past 4 GB;
+// wrapped to 32 bits the place is 64, which holds "8.0".
+Bytes WrappedVersionPlace() {
+    Bytes b(80, 0);
+    Put32(b, 0, 0x0000FFFE);
+    Put32(b, 24, 1);
+    Put32(b, 44, 48);
+    Put32(b, 48, 32);  // section size
+    Put32(b, 52, 1);   // one property
+    Put32(b, 56, 18);
+    Put32(b, 60, 0xFFFFFFF9);
+    b[64] = '8', b[65] = '.', b[66] = '0';
+    return b;
+}
+
 const std::string kSummary = "\x05SummaryInformation";
 const Bytes kWordMark = B({0xEC, 0xA5, 0xC1, 0x00});
 
@@ -307,6 +323,48 @@ TEST(WorkbookYear, TheFirstRecordsYearDecides) {
     }
 }
 
+// Storage deviation 2: when no reader can be created over an opened stream,
+// the stream counts as unreadable (and is still closed).
+int readersMade = 0;
+struct OnlyTheFirstReader {
+    void *(*saved)(size_t, size_t) = FIReaderAllocate;
+    OnlyTheFirstReader() {
+        readersMade = 0;
+        FIReaderAllocate = [](size_t n, size_t size) -> void * {
+            return readersMade++ == 0 ? std::calloc(n, size) : nullptr;
+        };
+    }
+    ~OnlyTheFirstReader() { FIReaderAllocate = saved; }
+};
+
+TEST(StorageCheckers, AStreamWithoutAReaderCountsAsUnreadable) {
+    struct Case {
+        uint16_t (*check)(FIReader *);
+        uint16_t id;
+    };
+    const Case cases[] = {
+        {&FICheckStorageByStreams, 0},
+        {&FICheckNativeContent, 0},
+        {&FICheckSummaryInfoVersion, 1126},
+        {&FICheckWorkbookYear, 1438},
+    };
+    const Bytes file = BuildStorage({{"WordDocument", kWordMark},
+                                     {"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9'})},
+                                     {kSummary, PropertySet({{18, "Microsoft Word 9.0"}})},
+                                     {"Workbook", Workbook(1997)}});
+    for (const Case &c : cases) {
+        EXPECT_NE(RunChecker(c.check, file).id, c.id);  // with readers, the streams decide otherwise
+        CheckRun run;
+        {
+            OnlyTheFirstReader firstOnly;
+            run = RunChecker(c.check, file);
+        }
+        EXPECT_EQ(run.id, c.id);
+        EXPECT_GT(run.tracker.opened, 0);
+        EXPECT_EQ(run.tracker.opened, run.tracker.closed);
+    }
+}
+
 TEST(StorageCheckers, AnObjectThatIsNoStorageGetsTheDefaultWithoutAnOpen) {
     struct Case {
         uint16_t (*check)(FIReader *);
@@ -351,6 +409,9 @@ TEST(StorageIdentification, ClassIdsAndStreamsGiveTheTablesAnswers) {
         {"Excel class, 1997", {{"Workbook", Workbook(1997)}}, excel, 1446},
         {"no class, Word stream", {{"WordDocument", B({0xEC, 0xA5, 0xC2, 0x00})}}, {}, 1082},
         {"no class, v4", {{"PowerPoint Document", B({3, 0})}}, {}, 1543},
+        // Storage deviation 1: section + value offset + 23 in 64 bits. In 32
+        // bits 48 + 0xFFFFFFF9 + 23 wraps to 64, where "8.0" stands (1126).
+        {"Word class, the version's place wraps past 4 GB onto 8.0", {{kSummary, WrappedVersionPlace()}}, word, 1146},
     };
     for (const Case &c : cases) {
         for (int version : {3, 4}) {

@@ -16,8 +16,10 @@ IOERR Read(IOObject *io, void *buffer, uint32_t size, uint32_t *count) {
     if (self->failReads) return -1;
     uint64_t avail = self->pos < self->data.size() ? self->data.size() - self->pos : 0;
     uint32_t n = avail < size ? uint32_t(avail) : size;
+    if (size < self->smallReadsGiveOne && n > 1) n = 1;  // a host may deliver less than asked
     if (n > 0) std::memcpy(buffer, self->data.data() + self->pos, n);
     self->pos += n;
+    self->positions.push_back(self->pos);
     self->bytesRead += n;
     *count = n;
     return 0;
@@ -27,8 +29,11 @@ IOERR Seek(IOObject *io, uint16_t mode, int32_t offset) {
     CountingObject *self = Self(io);
     ++self->seeks;
     int64_t base = mode == IOSEEK_SET ? 0 : mode == IOSEEK_CUR ? int64_t(self->pos) : int64_t(self->data.size());
-    if (mode > IOSEEK_END || base + offset < 0) return -1;
+    if (mode > IOSEEK_END || base + offset < 0 || (mode == IOSEEK_END && self->failEndSeeks) ||
+        (mode == IOSEEK_SET && self->failSetSeeks)) return -1;
     self->pos = uint64_t(base + offset);
+    self->positions.push_back(self->pos);
+    self->seekTargets.push_back(self->pos);
     return 0;
 }
 

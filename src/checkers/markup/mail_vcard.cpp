@@ -14,10 +14,6 @@ constexpr uint16_t kMailLineLimit = 15;      // header lines looked at
 constexpr uint16_t kMailColumnLimit = 1000;  // a longer line is cut and goes on as the next one
 constexpr uint16_t kHitsNeeded = 2;
 
-// Blanks around the colon of BEGIN:VCARD. Real cards have none or a few; a
-// bound keeps a file of "BEGIN" and endless blanks from being read whole.
-constexpr uint16_t kMaxBlankRun = 1000;
-
 constexpr uint16_t kCR = 0x0D;
 constexpr uint16_t kLF = 0x0A;
 constexpr uint16_t kFirstPrintable = 0x20;
@@ -82,14 +78,12 @@ bool TakeWord(FIReader *reader, const char *upper) {
     return true;
 }
 
-// Returns the first byte that is not a blank; end of data stops it too, and
-// a run of blanks too long for a start line reads as end of data.
+// Returns the first byte that is not a blank: any number of blanks are
+// skipped, so a run is read once, to the end of the file at most (end of
+// data is no blank).
 uint16_t SkipBlanks(FIReader *reader) {
     uint16_t c = FIGetByte(reader);
-    for (uint16_t blanks = 0; c == ' ' || c == '\t'; ++blanks) {
-        if (blanks == kMaxBlankRun) return kEndOfData;
-        c = FIGetByte(reader);
-    }
+    while (c == ' ' || c == '\t') c = FIGetByte(reader);
     return c;
 }
 

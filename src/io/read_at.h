@@ -1,0 +1,35 @@
+// Fields at a fixed place in the file, for checkers that follow offsets the
+// file itself gives (a header pointer, a table of program headers).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "io/reader.h"
+
+// Fills out with the bytes at offset; false when the file is shorter or the
+// seek is refused. Leaves the reader just after the bytes read.
+inline bool FIReadAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out) {
+    if (FIReaderSeek(reader, offset, IOSEEK_SET) != 0) return false;
+    for (uint8_t &b : out) {
+        uint16_t c = FIGetByte(reader);
+        if (c == kEndOfData) return false;
+        b = uint8_t(c);
+    }
+    return true;
+}
+
+// Fixed-width fields of either byte order from a block already read.
+constexpr uint16_t FILoad16(std::span<const uint8_t> b, size_t at, bool bigEndian) {
+    return bigEndian ? uint16_t(b[at] << 8 | b[at + 1]) : uint16_t(b[at + 1] << 8 | b[at]);
+}
+constexpr uint32_t FILoad32(std::span<const uint8_t> b, size_t at, bool bigEndian) {
+    uint32_t hi = FILoad16(b, bigEndian ? at : at + 2, bigEndian);
+    uint32_t lo = FILoad16(b, bigEndian ? at + 2 : at, bigEndian);
+    return hi << 16 | lo;
+}
+constexpr uint64_t FILoad64(std::span<const uint8_t> b, size_t at, bool bigEndian) {
+    uint64_t hi = FILoad32(b, bigEndian ? at : at + 4, bigEndian);
+    uint64_t lo = FILoad32(b, bigEndian ? at + 4 : at, bigEndian);
+    return hi << 32 | lo;
+}
