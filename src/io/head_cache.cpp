@@ -53,6 +53,10 @@ const uint8_t *View(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *w
 
 }  // namespace
 
+const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length) {
+    return View(cache, want, length, nullptr);
+}
+
 const uint8_t *FIHeadCacheView(const FIReader *r, uint32_t want, uint32_t *length, bool *wholeFile) {
     FIHeadCache *cache = FIHeadOf(r);
     return cache == nullptr ? nullptr : View(*cache, want, length, wholeFile);

@@ -45,6 +45,11 @@ FIHeadCache *FIHeadOf(const FIReader *r);
 // serve: the caller then reads from the host as usual.
 bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t size, uint32_t *got);
 
+// The head's bytes, extended to want bytes (fewer when the file is
+// shorter, *length says how many); null when want is beyond the head or
+// the host fails.
+const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length);
+
 // The file's first bytes as the head holds them, extended to want bytes
 // (fewer when the file is shorter: *length says how many, and *wholeFile,
 // when asked, whether the file ends there). Null when r carries no head or

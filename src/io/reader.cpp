@@ -30,6 +30,20 @@ bool ReadFromHead(const FIReader *r, uint32_t pos, void *buffer, uint32_t size, 
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(pos + *got)) == 0;
 }
 
+// Points the reader's window at the head's bytes from windowPos when the
+// head holds the whole window there (or the file ends inside it): the
+// reader reads the head in place, and the host is not asked.
+bool WindowFromHead(FIReader *r, uint32_t *got) {
+    FIHeadCache *head = FIHeadOf(r);
+    uint32_t pos = r->windowPos, length = 0;
+    if (head == nullptr || pos > kHeadCacheSize || kReaderWindowSize > kHeadCacheSize - pos) return false;
+    const uint8_t *bytes = FIHeadCacheHold(*head, pos + kReaderWindowSize, &length);
+    if (bytes == nullptr) return false;
+    r->base = bytes + pos;
+    *got = pos < length ? length - pos : 0;
+    return true;
+}
+
 int16_t ReadHost(IOObject *io, void *buffer, uint16_t size, uint16_t *got) {
     uint32_t count = 0;
     IOERR err = io->Read(io, buffer, size, &count);
@@ -50,6 +64,7 @@ void FIReaderInit(FIReader *r, IOObject *io, FIIdentification *context) {
     r->memHandle = nullptr;
     r->io = io;
     r->cursor = r->window;
+    r->base = r->window;
     r->context = context;
 }
 
@@ -76,19 +91,21 @@ extern "C" uint16_t FIReaderFill(FIReader *r) {
     uint32_t got = 0;
     // A host that cannot be put at the window's start would hand over bytes
     // from somewhere else; that counts as end of data, not as content.
-    if (!ReadFromHead(r, r->windowPos, r->window, kReaderWindowSize, &got) &&
-        (!PositionHostAtWindow(r) || r->io->Read(r->io, r->window, kReaderWindowSize, &got) != 0 ||
-         got > kReaderWindowSize)) {
-        got = 0;
+    if (!WindowFromHead(r, &got)) {
+        r->base = r->window;
+        if (!PositionHostAtWindow(r) || r->io->Read(r->io, r->window, kReaderWindowSize, &got) != 0 ||
+            got > kReaderWindowSize) {
+            got = 0;
+        }
     }
     r->windowLen = got;
     if (got == 0) {
         r->bytesLeft = -1;
         return kEndOfData;
     }
-    r->cursor = r->window + 1;
+    r->cursor = r->base + 1;
     r->bytesLeft = static_cast<int16_t>(got - 1);
-    return r->window[0];
+    return r->base[0];
 }
 
 uint32_t FIReaderTell(const FIReader *r) {
@@ -106,7 +123,7 @@ int16_t FIReaderSeek(FIReader *r, uint32_t offset, uint16_t mode) {
     if (target >= r->windowPos && target - r->windowPos < r->windowLen) {
         uint32_t inWindow = target - r->windowPos;
         r->bytesLeft = static_cast<int16_t>(r->windowLen - inWindow);
-        r->cursor = r->window + inWindow;
+        r->cursor = r->base + inWindow;
         return 0;
     }
     r->windowLen = 0;

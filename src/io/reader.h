@@ -23,6 +23,7 @@ struct FIReader {
     uint32_t windowPos;       // file position of window[0]
     uint8_t window[kReaderWindowSize];
     const uint8_t *cursor;    // next byte to be read
+    const uint8_t *base;      // the window's first byte: window, or the identification's head where it holds the window
     IOObject *io;             // the host object; not owned
     void *memHandle;          // the block that holds this record; null when the caller holds it
     FIIdentification *context;  // the identification whose file io is; null for other readers
