@@ -126,6 +126,17 @@ int16_t FIReaderSeek(FIReader *r, uint32_t offset, uint16_t mode) {
         r->cursor = r->base + inWindow;
         return 0;
     }
+    // A place the head already holds: the window becomes all of the head,
+    // and the host is not asked.
+    if (FIHeadCache *head = FIHeadOf(r); head != nullptr && target < head->length) {
+        static_assert(kHeadCacheSize <= 0x7FFF, "a window of the whole head fits the count of bytes left");
+        r->windowPos = 0;
+        r->windowLen = head->length;
+        r->base = head->bytes;
+        r->cursor = head->bytes + target;
+        r->bytesLeft = static_cast<int16_t>(head->length - target);
+        return 0;
+    }
     r->windowLen = 0;
     r->bytesLeft = 0;
     r->windowPos = target;
