@@ -76,16 +76,30 @@ bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t si
 namespace {
 
 // Index of the first byte of [from, length) that is not plain text; length when all are.
+fiscan::Lanes PlainLanes(fiscan::Lanes x) {
+    using namespace fiscan;
+    // As signed bytes, 0x20 to 0x7F are those above 0x1F.
+    SignedLanes s = (SignedLanes)x;
+    return (Lanes)(s > (SignedLanes{} + int8_t(0x1F))) | (Lanes)(x == Splat(0x09)) | (Lanes)(x == Splat(0x0A)) |
+           (Lanes)(x == Splat(0x0D));
+}
+
 uint32_t FirstNotPlain(const uint8_t *p, uint32_t from, uint32_t length) {
     using namespace fiscan;
     uint32_t i = from;
+    // Four blocks a turn while all are plain.
+    for (; i + 4 * kLanes <= length; i += 4 * kLanes) {
+        Lanes a, b, c, d;
+        std::memcpy(&a, p + i, kLanes);
+        std::memcpy(&b, p + i + kLanes, kLanes);
+        std::memcpy(&c, p + i + 2 * kLanes, kLanes);
+        std::memcpy(&d, p + i + 3 * kLanes, kLanes);
+        if (!AllLanes(PlainLanes(a) & PlainLanes(b) & PlainLanes(c) & PlainLanes(d))) break;
+    }
     for (; i + kLanes <= length; i += kLanes) {
         Lanes x;
         std::memcpy(&x, p + i, kLanes);
-        // As signed bytes, 0x20 to 0x7F are those above 0x1F.
-        SignedLanes s = (SignedLanes)x;
-        Lanes plain = (Lanes)(s > (SignedLanes{} + int8_t(0x1F))) | (Lanes)(x == Splat(0x09)) |
-                      (Lanes)(x == Splat(0x0A)) | (Lanes)(x == Splat(0x0D));
+        Lanes plain = PlainLanes(x);
         if (AllLanes(plain)) continue;
         return i + uint32_t(FirstLane(~plain));
     }

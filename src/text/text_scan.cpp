@@ -76,16 +76,30 @@ uint32_t CountOrdinaryBlocks(const uint8_t *p, uint32_t blocks, FITextCounts &k)
     const __m128i lf = _mm_set1_epi8(kLF), tab = _mm_set1_epi8(kTab);
     const __m128i space = _mm_set1_epi8(kSpace), atSign = _mm_set1_epi8(kAtSign);
     __m128i spaces = _mm_setzero_si128(), ats = spaces, lfs = spaces;
-    uint32_t done = 0;
-    for (; done < blocks; ++done) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + done * kBlock));
+    auto ordinary = [&](__m128i x, __m128i isLf) {
         // Signed compare: 0x20..0x7F are above 0x1F, the high bytes are negative.
-        __m128i isLf = _mm_cmpeq_epi8(x, lf);
-        __m128i ordinary = _mm_or_si128(_mm_cmpgt_epi8(x, belowPrintable), _mm_or_si128(isLf, _mm_cmpeq_epi8(x, tab)));
-        if (_mm_movemask_epi8(ordinary) != 0xFFFF) break;
+        return _mm_or_si128(_mm_cmpgt_epi8(x, belowPrintable), _mm_or_si128(isLf, _mm_cmpeq_epi8(x, tab)));
+    };
+    auto count = [&](__m128i x, __m128i isLf) {
         lfs = _mm_sub_epi8(lfs, isLf);
         spaces = _mm_sub_epi8(spaces, _mm_cmpeq_epi8(x, space));
         ats = _mm_sub_epi8(ats, _mm_cmpeq_epi8(x, atSign));
+    };
+    uint32_t done = 0;
+    // Two blocks a turn while both are ordinary, then one.
+    for (; done + 2 <= blocks; done += 2) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + done * kBlock));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + (done + 1) * kBlock));
+        __m128i xLf = _mm_cmpeq_epi8(x, lf), yLf = _mm_cmpeq_epi8(y, lf);
+        if (_mm_movemask_epi8(_mm_and_si128(ordinary(x, xLf), ordinary(y, yLf))) != 0xFFFF) break;
+        count(x, xLf);
+        count(y, yLf);
+    }
+    for (; done < blocks; ++done) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + done * kBlock));
+        __m128i xLf = _mm_cmpeq_epi8(x, lf);
+        if (_mm_movemask_epi8(ordinary(x, xLf)) != 0xFFFF) break;
+        count(x, xLf);
     }
     auto sum = [](__m128i counts) {
         __m128i halves = _mm_sad_epu8(counts, _mm_setzero_si128());
