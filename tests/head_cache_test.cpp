@@ -215,4 +215,33 @@ TEST(HeadCache, AllPlainAsksOnlyAboutTheBytesNamed) {
     EXPECT_FALSE(FIHeadAllPlain(&plain, 100)) << "not known without a head";
 }
 
+// A raw block read in place must be the block a raw read delivers: same
+// bytes, same count, the host left at the same place; inside the head,
+// across its end and past the end of the file.
+TEST(HeadCache, RawBlockIsWhatARawReadDelivers) {
+    for (size_t size : {size_t(0), size_t(100), size_t(4096), size_t(13000)}) {
+        for (uint32_t at : {0u, 1u, 2047u, 4096u, 12000u, 12304u, 12900u})
+            for (uint16_t want : {uint16_t(1), uint16_t(80), uint16_t(512), uint16_t(4096)}) {
+                fitest::CountingObject read(Numbered(size)), inPlace(Numbered(size));
+                fitest::InIdentification readId(&read.io), inPlaceId(&inPlace.io);
+                uint8_t block[kScratchSize];
+                uint16_t readGot = 0, inPlaceGot = 0;
+                FIRawSeek(&read.io, int32_t(at), IOSEEK_SET);
+                FIRawSeek(&inPlace.io, int32_t(at), IOSEEK_SET);
+                ASSERT_EQ(FIRawRead(readId.reader(), block, want, &readGot), 0);
+                const uint8_t *bytes = FIRawBlock(inPlaceId.reader(), want, &inPlaceGot);
+                ASSERT_NE(bytes, nullptr);
+                ASSERT_EQ(inPlaceGot, readGot) << size << " bytes, at " << at << ", " << want << " wanted";
+                EXPECT_EQ(std::memcmp(bytes, block, readGot), 0);
+                EXPECT_EQ(inPlace.pos, read.pos);
+            }
+    }
+    fitest::CountingObject failing(Numbered(5000));
+    failing.failReads = true;
+    fitest::InIdentification id(&failing.io);
+    uint16_t got = 7;
+    EXPECT_EQ(FIRawBlock(id.reader(), 100, &got), nullptr);
+    EXPECT_EQ(got, 0);
+}
+
 }  // namespace

@@ -160,6 +160,23 @@ int16_t FIRawRead(const FIReader *reader, void *buffer, uint16_t size, uint16_t 
     return ReadHost(io, buffer, size, got);
 }
 
+const uint8_t *FIRawBlock(const FIReader *reader, uint16_t size, uint16_t *got) {
+    IOObject *io = reader->io;
+    uint32_t pos = 0, length = 0;
+    if (FIHeadCache *head = FIHeadOf(reader);
+        head != nullptr && io->Tell(io, &pos) == 0 && pos <= kHeadCacheSize && size <= kHeadCacheSize - pos) {
+        const uint8_t *bytes = FIHeadCacheHold(*head, pos + size, &length);
+        uint32_t n = pos < length ? length - pos : 0;
+        if (bytes != nullptr && io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos + n)) == 0) {
+            *got = static_cast<uint16_t>(n);
+            return bytes + pos;
+        }
+        // Filling the head may have moved the host before it failed.
+        io->Seek(io, IOSEEK_SET, static_cast<int32_t>(pos));
+    }
+    return ReadHost(io, FIScratch, size, got) == 0 ? FIScratch : nullptr;
+}
+
 int16_t FIRawSeek(IOObject *io, int32_t offset, uint16_t mode) {
     return io->Seek(io, mode, offset) == 0 ? 0 : -1;
 }

@@ -58,6 +58,10 @@ int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got);
 // The same from the host object of the reader, served from the head it
 // carries where the block lies there.
 int16_t FIRawRead(const FIReader *reader, void *buffer, uint16_t size, uint16_t *got);
+// The block FIRawRead would deliver, in place: in the head where it holds
+// the block, else read into FIScratch. Null when the host fails; *got says
+// how many bytes the block has. The host is left as the read leaves it.
+const uint8_t *FIRawBlock(const FIReader *reader, uint16_t size, uint16_t *got);
 int16_t FIRawSeek(IOObject *io, int32_t offset, uint16_t mode);
 
 // One scratch block per thread, so identifications on different threads

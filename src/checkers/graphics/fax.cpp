@@ -260,9 +260,10 @@ uint16_t FICheckFaxBitStream(FIReader *reader) {
     IOObject *io = reader->io;
     if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return 0;
     uint16_t count = 0;
-    if (FIRawRead(reader, FIScratch, kFaxBlockSize, &count) != 0) return 0;
+    const uint8_t *block = FIRawBlock(reader, kFaxBlockSize, &count);
+    if (block == nullptr) return 0;
     if (count > kFaxBlockSize) return 0;
     // After the read, so that the host stands where the read leaves it.
     if (FIHeadAllPlain(reader, kFaxBlockSize)) return 0;
-    return count != 0 && HasTwoLinesStored(FIScratch, count) ? kFaxBitStream : 0;
+    return count != 0 && HasTwoLinesStored(block, count) ? kFaxBitStream : 0;
 }
