@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fid's answer next to libmagic's (`file -b`) for every corpus file, with a
 # column that says whether the two agree on the family (image, archive,
-# document, ...), and a short summary. A report to read, not a test.
+# document, ...), and a short summary, for the extended catalogue (fid's
+# default; the table's rows) and for --classic. A report to read, not a test.
 #   bench/compare-libmagic.sh [FID] [DIR]
 # FID defaults to build/fid, DIR to tests/corpus.
 set -euo pipefail
@@ -19,9 +20,12 @@ FID="$fid" LIST="$list" ROOT="$dir" python3 - <<'PY'
 import json, os, subprocess, collections
 
 paths = open(os.environ["LIST"], encoding="utf-8", errors="surrogateescape").read().splitlines()
-fid = subprocess.run([os.environ["FID"], "-q", "--format", "json", "--files-from", os.environ["LIST"]],
-                     capture_output=True, text=True).stdout.splitlines()
-fid = [json.loads(line) for line in fid]
+def run_fid(*extra):
+    out = subprocess.run([os.environ["FID"], "-q", "--format", "json", *extra, "--files-from", os.environ["LIST"]],
+                         capture_output=True, text=True).stdout.splitlines()
+    return [json.loads(line) for line in out]
+fid = run_fid()
+fid_classic = run_fid("--classic")
 desc = subprocess.run(["file", "-b", "-f", os.environ["LIST"]], capture_output=True, text=True).stdout.splitlines()
 mime = subprocess.run(["file", "-b", "--mime-type", "-f", os.environ["LIST"]],
                       capture_output=True, text=True).stdout.splitlines()
@@ -37,6 +41,11 @@ BY_TYPE = [
     ("application/x-compress", "archive"), ("application/x-lzh", "archive"), ("application/x-lha", "archive"),
     ("application/x-arj", "archive"), ("application/x-7z", "archive"), ("application/vnd.rar", "archive"),
     ("application/x-executable", "executable"), ("application/x-sharedlib", "executable"),
+    ("application/x-object", "executable"), ("application/x-mach-binary", "executable"),
+    ("application/vnd.microsoft.portable-executable", "executable"), ("application/x-bytecode.python", "executable"),
+    ("application/x-archive", "archive"), ("application/vnd.debian.binary-package", "archive"),
+    ("application/x-rpm", "archive"), ("application/zstd", "archive"), ("application/x-lz", "archive"),
+    ("application/x-cpio", "archive"), ("font/", "font"), ("application/vnd.sqlite3", "database"),
     ("application/x-pie-executable", "executable"), ("application/x-dosexec", "executable"),
     ("application/pdf", "document"), ("application/postscript", "document"), ("text/rtf", "document"),
     ("application/rtf", "document"), ("application/msword", "document"), ("application/vnd.wordperfect", "document"),
@@ -82,8 +91,11 @@ for path, f, d, m in zip(paths, fid, desc, mime):
 
 n = sum(total.values())
 print()
-print(f"{n} files; fid and file -b agree on the family for {sum(agree.values())} "
+print(f"{n} files; extended fid and file -b agree on the family for {sum(agree.values())} "
       f"({100.0 * sum(agree.values()) / max(n, 1):.0f}%).")
 for fam in sorted(total):
     print(f"  {fam:14s} {agree[fam]:4d} of {total[fam]:4d} agree")
+classic_agree = sum((family(f.get("media_type"), f.get("name")) if "id" in f else "error") == family(m, d)
+                    for f, d, m in zip(fid_classic, desc, mime))
+print(f"With --classic they agree for {classic_agree} ({100.0 * classic_agree / max(n, 1):.0f}%).")
 PY

@@ -1,7 +1,7 @@
 // CSV as RFC 4180 has it: a header line, CRLF line ends, a field quoted when
 // it holds a comma, a quote, CR or LF, quotes doubled inside. One record per
 // input; a failed one has an empty id, name and media type and its reason in
-// "error".
+// "error". The evidence columns are always there, empty where they do not apply.
 #include "csv_field.h"
 #include "explanation.h"
 #include "format.h"
@@ -16,8 +16,8 @@ public:
     bool CarriesErrors() const override { return true; }
 
     void Header(std::string &out) const override {
-        out += "path,id,name,media_type,error";
-        if (explain_) out += ",decided_by,entry,checker";
+        out += "path,id,name,media_type,error,basis,entry,checker,rule,warning";
+        if (explain_) out += ",explain";
         out += kCsvLineEnd;
     }
 
@@ -35,22 +35,27 @@ public:
             out += ",,,";
             AppendCsvField(out, outcome.error);
         }
-        if (explain_) AppendExplanation(outcome, out);
+        AppendEvidence(outcome, out);
+        if (explain_) {
+            out += ',';
+            if (outcome.identified) AppendCsvField(out, ExplainPhrase(outcome));
+        }
         out += kCsvLineEnd;
     }
 
 private:
-    static void AppendExplanation(const Outcome &outcome, std::string &out) {
+    // basis, entry, checker, rule, warning; an empty field where one does not apply.
+    static void AppendEvidence(const Outcome &outcome, std::string &out) {
         out += ',';
-        if (!outcome.identified) {
-            out += ",,";   // empty decided_by, entry and checker
-            return;
-        }
-        out += DecidedByWord(outcome.why);
+        out += BasisWord(outcome.basis);
         out += ',';
-        if (outcome.why.entry != 0) out += std::to_string(outcome.why.entry);
+        if (outcome.entry != 0) out += std::to_string(outcome.entry);
         out += ',';
         AppendCsvField(out, outcome.checkerName);
+        out += ',';
+        AppendCsvField(out, outcome.ruleName);
+        out += ',';
+        if (outcome.warning != nullptr) AppendCsvField(out, outcome.warning);
     }
 
     bool explain_;

@@ -8,6 +8,8 @@
 namespace fid {
 namespace {
 
+constexpr const char *kNull = "null";
+
 void AppendKey(std::string &out, const char *key) {
     out += ",\"";
     out += key;
@@ -33,38 +35,56 @@ public:
         if (!outcome.identified) {
             AppendKey(out, "error");
             AppendJsonString(out, outcome.error);
-            out += "}\n";
-            return;
+        } else {
+            AppendKey(out, "id");
+            out += std::to_string(outcome.id);
+            AppendKey(out, "name");
+            AppendJsonString(out, outcome.name);
+            AppendKey(out, "media_type");
+            AppendJsonString(out, outcome.mediaType);
         }
-        AppendKey(out, "id");
-        out += std::to_string(outcome.id);
-        AppendKey(out, "name");
-        AppendJsonString(out, outcome.name);
-        AppendKey(out, "media_type");
-        AppendJsonString(out, outcome.mediaType);
-        if (explain_) AppendExplanation(outcome, out);
+        AppendEvidence(outcome, out);
+        if (explain_ && outcome.identified) AppendExplanation(outcome, out);
         out += "}\n";
     }
 
 private:
+    // basis, entry, checker, rule and warning: always there, null where
+    // they do not apply.
+    static void AppendEvidence(const Outcome &outcome, std::string &out) {
+        AppendKey(out, "basis");
+        AppendJsonString(out, BasisWord(outcome.basis));
+        AppendKey(out, "entry");
+        out += outcome.entry != 0 ? std::to_string(outcome.entry) : kNull;
+        AppendKey(out, "checker");
+        AppendStringOrNull(out, outcome.checkerName);
+        AppendKey(out, "rule");
+        AppendStringOrNull(out, outcome.ruleName);
+        AppendKey(out, "warning");
+        AppendStringOrNull(out, outcome.warning == nullptr ? "" : outcome.warning);
+    }
+
+    // --explain: the words, and the numbers behind them.
     static void AppendExplanation(const Outcome &outcome, std::string &out) {
-        const FIExplanation &why = outcome.why;
         AppendKey(out, "explain");
-        out += "{\"decided_by\":";
-        AppendJsonString(out, DecidedByWord(why));
-        if (why.entry != 0) {
-            AppendKey(out, "entry");
-            out += std::to_string(why.entry);
-        }
-        if (why.checker != 0) {
-            AppendKey(out, "checker");
-            AppendJsonString(out, outcome.checkerName);
-            AppendKey(out, "checker_id");
-            out += std::to_string(why.checker);
-        }
+        out += "{\"words\":";
+        AppendJsonString(out, ExplainPhrase(outcome));
         AppendKey(out, "entries_tried");
-        out += std::to_string(why.entriesRun);
+        out += std::to_string(outcome.why.entriesRun);
+        if (outcome.why.rule != 0) {
+            AppendKey(out, "rule_id");
+            out += std::to_string(outcome.why.rule);
+        }
+        if (const char *charset = CharsetName(outcome.why.charset)) {
+            AppendKey(out, "charset");
+            AppendJsonString(out, charset);
+        }
         out += '}';
+    }
+
+    static void AppendStringOrNull(std::string &out, std::string_view value) {
+        if (value.empty()) out += kNull;
+        else AppendJsonString(out, value);
     }
 
     bool explain_;

@@ -20,6 +20,10 @@ public:
         }
         if (mime_) {
             out += outcome.mediaType;
+            if (const char *charset = CharsetName(outcome.why.charset)) {
+                out += "; charset=";
+                out += charset;
+            }
         } else {
             out += outcome.name.empty() ? kUnnamed : outcome.name;
             out += " (";

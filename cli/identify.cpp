@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "explanation.h"
 #include "fi/fi_host.h"
 
 namespace fid {
@@ -12,13 +13,20 @@ namespace {
 
 constexpr uint32_t kOpenFlags = 1;
 constexpr uint16_t kNameSize = 256;
-constexpr uint16_t kCheckerNameSize = 64;
 
 std::string OpenFailureReason() {
     int err = IOLastOpenError();
     if (err == ENOTSUP) return "not a regular file";
     if (err == 0) return "cannot be opened";
     return std::strerror(err);
+}
+
+// The size of an opened object, from a seek to its end; 0 when it will not say.
+uint64_t ObjectSize(IOObject *io) {
+    uint32_t end = 0;
+    if (io->Seek(io, IOSEEK_END, 0) != 0 || io->Tell(io, &end) != 0) end = 0;
+    io->Seek(io, IOSEEK_SET, 0);
+    return end;
 }
 
 // Runs the library over an opened object and fills in everything the
@@ -35,11 +43,8 @@ void IdentifyObject(IOObject *io, Outcome &outcome) {
     FIGetIDString(id, name, sizeof name);
     outcome.name = name;
     outcome.mediaType = UTGetMediaType(id);
-    if (outcome.why.checker != 0) {
-        char checker[kCheckerNameSize] = "";
-        FIGetCheckerName(outcome.why.checker, checker, sizeof checker);
-        outcome.checkerName = checker;
-    }
+    outcome.size = ObjectSize(io);
+    FillEvidence(outcome);
 }
 
 // name: the file name the object reports, so that extensions still count.

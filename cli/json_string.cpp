@@ -9,6 +9,28 @@ constexpr const char *kReplacement = "\xEF\xBF\xBD";   // U+FFFD in UTF-8
 constexpr const char kHexDigits[] = "0123456789abcdef";
 constexpr unsigned char kFirstPrintable = 0x20;
 
+void AppendEscapedAscii(std::string &out, unsigned char c) {
+    switch (c) {
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        case '\b': out += "\\b"; return;
+        case '\f': out += "\\f"; return;
+        default: break;
+    }
+    if (c < kFirstPrintable || c == 0x7F) {
+        out += "\\u00";
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 0xF];
+        return;
+    }
+    out += char(c);
+}
+
+}  // namespace
+
 // Length of the well-formed UTF-8 sequence at the start of s, or 0 when it
 // does not start with one (overlong forms, surrogates and values past
 // U+10FFFF are not well-formed).
@@ -32,28 +54,6 @@ size_t Utf8SequenceLength(std::string_view s) {
     }
     return 0;
 }
-
-void AppendEscapedAscii(std::string &out, unsigned char c) {
-    switch (c) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        case '\b': out += "\\b"; return;
-        case '\f': out += "\\f"; return;
-        default: break;
-    }
-    if (c < kFirstPrintable || c == 0x7F) {
-        out += "\\u00";
-        out += kHexDigits[c >> 4];
-        out += kHexDigits[c & 0xF];
-        return;
-    }
-    out += char(c);
-}
-
-}  // namespace
 
 void AppendJsonString(std::string &out, std::string_view bytes) {
     out += '"';

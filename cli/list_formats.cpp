@@ -14,16 +14,24 @@ namespace {
 
 constexpr uint16_t kNameSize = 256;
 
+// Which catalogue an ID belongs to, as the library's catalogue says.
+const char *CatalogueOf(uint16_t id) {
+    FIFormatInfo info{};
+    return FIGetFormatInfo(id, &info) != 0 && info.catalogue == FI_CATALOGUE_EXTENDED ? "extended" : "classic";
+}
+
 void AppendFormat(std::string &out, OutputFormat format, uint16_t id, const std::string &name, const char *media) {
     switch (format) {
         case OutputFormat::Text:
-            out += std::to_string(id) + '\t' + media + '\t' + name + '\n';
+            out += std::to_string(id) + '\t' + media + '\t' + name + '\t' + CatalogueOf(id) + '\n';
             return;
         case OutputFormat::Json:
             out += "{\"id\":" + std::to_string(id) + ",\"name\":";
             AppendJsonString(out, name);
             out += ",\"media_type\":";
             AppendJsonString(out, media);
+            out += ",\"catalogue\":";
+            AppendJsonString(out, CatalogueOf(id));
             out += "}\n";
             return;
         case OutputFormat::Csv:
@@ -31,6 +39,8 @@ void AppendFormat(std::string &out, OutputFormat format, uint16_t id, const std:
             AppendCsvField(out, name);
             out += ',';
             AppendCsvField(out, media);
+            out += ',';
+            out += CatalogueOf(id);
             out += kCsvLineEnd;
             return;
     }
@@ -40,7 +50,7 @@ void AppendFormat(std::string &out, OutputFormat format, uint16_t id, const std:
 
 bool ListFormats(const Options &options) {
     std::string out;
-    if (options.format == OutputFormat::Csv) out += std::string("id,name,media_type") + kCsvLineEnd;
+    if (options.format == OutputFormat::Csv) out += std::string("id,name,media_type,catalogue") + kCsvLineEnd;
     uint16_t state = 0;
     uint16_t id = 0;
     char name[kNameSize] = "";

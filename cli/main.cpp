@@ -3,6 +3,7 @@
 // main wires the pieces together: the options, the inputs (paths, walked
 // folders, the --files-from list), the pipeline that identifies them on
 // N threads, and the reporter that writes them out in input order.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "path_list.h"
 #include "pipeline.h"
 #include "progress.h"
+#include "report_file.h"
 #include "reporter.h"
 #include "usage.h"
 #include "walk.h"
@@ -22,16 +24,15 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr uint32_t kTextFallbackOn = 1;
-constexpr uint32_t kTextFallbackOff = 0;
 
 // The library reads its options from the host's global option set; it lives
 // for the whole run.
 class GlobalOptions {
 public:
-    explicit GlobalOptions(bool textFallback) : set_(UTCreateOptionSet()) {
+    explicit GlobalOptions(const fid::Options &options) : set_(UTCreateOptionSet()) {
         if (set_ == nullptr) return;
-        UTSetOption(set_, FIOPT_IDFLAGS, textFallback ? kTextFallbackOn : kTextFallbackOff);
+        uint32_t flags = (options.textFallback ? FI_IDFLAG_TEXT : 0u) | (options.extended ? FI_IDFLAG_EXTENDED : 0u);
+        UTSetOption(set_, FIOPT_IDFLAGS, flags);
         UTSetGlobalOptionSet(set_);
     }
     ~GlobalOptions() {
@@ -83,11 +84,21 @@ void PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
 }
 
 int Run(const fid::Options &options) {
+    const auto started = std::chrono::steady_clock::now();
     fid::PathList list;
     if (!options.filesFrom.empty()) {
         std::string error = list.Open(options.filesFrom);
         if (!error.empty()) {
             SayError(options.filesFrom, error);
+            return kExitUsage;
+        }
+    }
+
+    // A report that cannot be written is found out before the run, not after it.
+    if (!options.report.empty()) {
+        std::string error = fid::CheckReportFile(options.report);
+        if (!error.empty()) {
+            SayError(options.report, error);
             return kExitUsage;
         }
     }
@@ -108,6 +119,13 @@ int Run(const fid::Options &options) {
     if (!listError.empty()) SayError(options.filesFrom, listError);
 
     if (options.summary) PrintSummary(options, reporter);
+    if (!options.report.empty()) {
+        std::string error = fid::WriteReportFile(options, reporter.Profile(), started);
+        if (!error.empty()) {
+            SayError(options.report, error);
+            return kExitSomeFailed;
+        }
+    }
     if (!reporter.WriteError().empty() || std::ferror(stdout)) {
         SayError("standard output", reporter.WriteError().empty() ? "write error" : reporter.WriteError());
         return kExitSomeFailed;
@@ -131,11 +149,11 @@ int main(int argc, char **argv) {
             fid::PrintVersion(stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
         case fid::Action::ListFormats: {
-            GlobalOptions global(options.textFallback);
+            GlobalOptions global(options);
             return fid::ListFormats(options) ? kExitOk : kExitSomeFailed;
         }
         case fid::Action::Identify: break;
     }
-    GlobalOptions global(options.textFallback);
+    GlobalOptions global(options);
     return Run(options);
 }

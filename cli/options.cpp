@@ -18,8 +18,8 @@ namespace {
 constexpr unsigned kMaxJobs = 1024;
 
 enum class Key {
-    Recursive, Follow, FilesFrom, Nul, Brief, Format, Mime, Explain, NoText, Jobs,
-    ListFormats, Summary, Quiet, Help, Version,
+    Recursive, Follow, FilesFrom, Nul, Brief, Format, Mime, Explain, NoText, Classic, Jobs,
+    ListFormats, Summary, Report, Quiet, Help, Version,
 };
 
 struct OptionSpec {
@@ -39,9 +39,11 @@ constexpr OptionSpec kOptionSpecs[] = {
     {Key::Mime, '\0', "mime", false},
     {Key::Explain, '\0', "explain", false},
     {Key::NoText, '\0', "no-text", false},
+    {Key::Classic, '\0', "classic", false},
     {Key::Jobs, 'j', "jobs", true},
     {Key::ListFormats, '\0', "list-formats", false},
     {Key::Summary, '\0', "summary", false},
+    {Key::Report, '\0', "report", true},
     {Key::Quiet, 'q', "quiet", false},
     {Key::Help, 'h', "help", false},
     {Key::Version, 'V', "version", false},
@@ -85,9 +87,14 @@ public:
             case Key::Mime: options_.mime = true; break;
             case Key::Explain: options_.explain = true; break;
             case Key::NoText: options_.textFallback = false; break;
+            case Key::Classic: options_.extended = false; break;
             case Key::Jobs: return ApplyJobs(value);
             case Key::ListFormats: wantsList_ = true; break;
             case Key::Summary: options_.summary = true; break;
+            case Key::Report:
+                if (value.empty()) return Fail("--report needs a file name");
+                options_.report = std::string(value);
+                break;
             case Key::Quiet: options_.quiet = true; break;
             case Key::Help: wantsHelp_ = true; break;
             case Key::Version: wantsVersion_ = true; break;

@@ -22,8 +22,10 @@ struct Options {
     bool mime = false;
     bool explain = false;
     bool textFallback = true;
+    bool extended = true;               // false with --classic: the classic catalogue only
     bool summary = false;
-    bool quiet = false;
+    bool quiet = false;                 // no progress line; with a report, no records either
+    std::string report;                 // --report: the HTML collection report to write; empty: none
     unsigned jobs = 0;                  // 0 until resolved to the number of cores
     OutputFormat format = OutputFormat::Text;
 };

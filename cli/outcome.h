@@ -21,6 +21,22 @@ struct Input {
     bool knownRegular = false;     // the walk saw a regular file: no need to look again
 };
 
+// What an answer rests on: a closed set, each written as the word in
+// BasisWord (the "basis" field of JSON and CSV).
+enum class Basis : uint8_t {
+    Signature,   // "signature": a table entry's bytes (or a storage's class ID)
+    Checker,     // "checker": the checker an entry handed over to
+    Extension,   // "extension": an entry that tests the file-name extension alone
+    Text,        // "text": the text heuristic, after no entry matched
+    Rule,        // "rule": an extended rule
+    Nothing,     // "nothing": no entry matched and no text fallback claimed it (1999)
+    Failed,      // "failed": not identified at all (see error)
+};
+
+// The warnings an answer can carry (the "warning" field): at most one.
+inline constexpr const char *kWarningExtensionAlone = "extension alone";
+inline constexpr const char *kWarningExtensionMismatch = "extension mismatch";
+
 struct Outcome {
     std::string path;
     bool identified = false;
@@ -28,8 +44,19 @@ struct Outcome {
     std::string name;              // display name; may be empty
     const char *mediaType = "";
     FIExplanation why{};
-    std::string checkerName;       // of why.checker; empty when none
     std::string error;             // why it was not identified
+
+    // The evidence, filled for every identified outcome.
+    Basis basis = Basis::Failed;
+    uint16_t entry = 0;            // deciding table entry, 1-based; 0 when none
+    std::string checkerName;       // of why.checker ("FICheckHtml"); empty when none
+    std::string ruleName;          // of why.rule; empty when none
+    std::string evidence;          // the entry's tests in words; empty when there is no entry
+    const char *warning = nullptr; // kWarning...; null when none
+    uint64_t size = 0;             // bytes in the object identified
 };
+
+// "signature", "checker", "extension", "text", "rule", "nothing" or "failed".
+const char *BasisWord(Basis basis);
 
 }  // namespace fid

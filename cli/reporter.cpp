@@ -19,9 +19,13 @@ Reporter::Reporter(const Options &options, const RecordFormat &format, Progress 
     : format_(format),
       progress_(progress),
       stdoutIsTerminal_(::isatty(STDOUT_FILENO) == 1),
-      keepSummary_(options.summary) {}
+      keepSummary_(options.summary),
+      keepProfile_(!options.report.empty()),
+      // With a report and -q the report is the output: no records.
+      writeRecords_(options.report.empty() || !options.quiet) {}
 
 void Reporter::Begin() {
+    if (!writeRecords_) return;
     format_.Header(buffer_);
     if (stdoutIsTerminal_) Flush();
 }
@@ -29,6 +33,7 @@ void Reporter::Begin() {
 void Reporter::Report(const Outcome &outcome) {
     progress_.CountDone();
     if (keepSummary_) summary_.Add(outcome);
+    if (keepProfile_) collection_.Add(outcome);
     if (!outcome.identified) {
         anyFailed_ = true;
         // A terminal shows both streams: what came before goes first.
@@ -38,6 +43,7 @@ void Reporter::Report(const Outcome &outcome) {
         progress_.Above([&] { std::fwrite(line.data(), 1, line.size(), stderr); });
         if (!format_.CarriesErrors()) return;
     }
+    if (!writeRecords_) return;
     format_.Record(outcome, buffer_);
     if (stdoutIsTerminal_ || buffer_.size() >= kFlushThreshold) Flush();
 }

@@ -1,10 +1,11 @@
 // Writes outcomes, in the order it is given them: the record on standard
-// output, the reason on standard error for a failure; counts for --summary
-// and the exit status.
+// output, the reason on standard error for a failure; counts for --summary,
+// the collection profile for --report, and the exit status.
 #pragma once
 
 #include <string>
 
+#include "collection.h"
 #include "format.h"
 #include "progress.h"
 #include "summary.h"
@@ -23,6 +24,7 @@ public:
     // The reason standard output could not be written; empty when it could.
     const std::string &WriteError() const { return writeError_; }
     const Summary &Totals() const { return summary_; }
+    const Collection &Profile() const { return collection_; }
 
 private:
     void Write(const std::string &bytes);
@@ -31,10 +33,13 @@ private:
     Progress &progress_;
     const bool stdoutIsTerminal_;
     const bool keepSummary_;
+    const bool keepProfile_;
+    const bool writeRecords_;
     std::string buffer_;
     std::string writeError_;
     bool anyFailed_ = false;
     Summary summary_;
+    Collection collection_;
 };
 
 }  // namespace fid

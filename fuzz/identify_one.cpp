@@ -1,6 +1,7 @@
 // Identifies arbitrary bytes as a memory object. The first input byte picks
 // the object's file name from the extensions the signature table tests (and
-// a few it does not), so that extension-guarded entries are reached too.
+// a few it does not), so that extension-guarded entries are reached too,
+// and whether the text fallback and the extended catalogue are on.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@
 namespace {
 
 // File names that no table entry names, so the byte-only paths are fuzzed too.
-const char *const kPlainNames[] = {"file", "file.bin", "noext.", ".hidden"};
+const char *const kPlainNames[] = {"file", "file.bin", "noext.", ".hidden", "notes.tgaxyz", "readme.commit"};
 
 // Every EXT operand of the table, as "file.<ext>" in lower case.
 std::vector<std::string> TableFileNames() {
@@ -34,23 +35,31 @@ std::vector<std::string> TableFileNames() {
     return names;
 }
 
-UTOptionSet *TextFallbackOptions() {
+UTOptionSet *OptionsWith(uint32_t flags) {
     UTOptionSet *set = UTCreateOptionSet();
-    UTSetOption(set, FIOPT_IDFLAGS, 1);
+    UTSetOption(set, FIOPT_IDFLAGS, flags);
     return set;
 }
+
+constexpr uint8_t kTextFallbackBit = 0x80;
+constexpr uint8_t kExtendedBit = 0x40;
+constexpr uint8_t kNameBits = 0x3F;
 
 }  // namespace
 
 bool FuzzIdentify(const uint8_t *data, size_t size) {
     static const std::vector<std::string> names = TableFileNames();
-    static UTOptionSet *const fallback = TextFallbackOptions();
+    static UTOptionSet *const text = OptionsWith(FI_IDFLAG_TEXT);
+    static UTOptionSet *const extended = OptionsWith(FI_IDFLAG_EXTENDED);
+    static UTOptionSet *const both = OptionsWith(FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED);
     if (size == 0) return true;
 
-    // Bit 7 of the selector turns the text fallback on.
+    // Bit 7 of the selector turns the text fallback on, bit 6 the extended
+    // catalogue; with neither there is no option set at all.
     uint8_t selector = data[0];
-    UTSetGlobalOptionSet((selector & 0x80) ? fallback : nullptr);
-    IOMemorySpec spec{data + 1, uint32_t(size - 1), names[(selector & 0x7F) % names.size()].c_str()};
+    UTOptionSet *const sets[] = {nullptr, extended, text, both};
+    UTSetGlobalOptionSet(sets[((selector & kTextFallbackBit) ? 2 : 0) + ((selector & kExtendedBit) ? 1 : 0)]);
+    IOMemorySpec spec{data + 1, uint32_t(size - 1), names[(selector & kNameBits) % names.size()].c_str()};
 
     IOObject *io = nullptr;
     if (IOOpen(&io, IOSPEC_MEMORY, &spec, 0) != 0) return true;

@@ -336,7 +336,7 @@ TEST(Cli, CsvParsesBackWithHeader) {
     EXPECT_EQ(run.status, kExitSomeFailed);
     std::vector<Record> rows = ParseCsv(run.out);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0]["header"], "path,id,name,media_type,error");
+    EXPECT_EQ(rows[0]["header"], "path,id,name,media_type,error,basis,entry,checker,rule,warning");
     std::map<std::string, int> expected = ExpectedIds(dir, kTree);
     ASSERT_EQ(rows.size(), 1 + expected.size() + 1);
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -351,18 +351,20 @@ TEST(Cli, CsvParsesBackWithHeader) {
         EXPECT_EQ(r["error"], "");
     }
 
-    // --explain adds its columns to every row, failed ones included (the
+    // --explain adds its column to every row, failed ones included (the
     // parser refuses rows of another length).
     std::vector<Record> explained = ParseCsv(Fid({"--format", "csv", "--explain", "-r", dir.path().string()}).out);
     ASSERT_EQ(explained.size(), rows.size());
-    EXPECT_EQ(explained[0]["header"], "path,id,name,media_type,error,decided_by,entry,checker");
+    EXPECT_EQ(explained[0]["header"], "path,id,name,media_type,error,basis,entry,checker,rule,warning,explain");
     for (size_t i = 1; i < explained.size(); ++i) {
         Record &r = explained[i];
         if (r["path"] == dir / "pipe") {
-            EXPECT_EQ(r["decided_by"], "");
+            EXPECT_EQ(r["basis"], "failed");
+            EXPECT_EQ(r["explain"], "");
         } else if (r["id"] == "1503" || r["id"] == "1574" || r["id"] == "1557") {
-            EXPECT_EQ(r["decided_by"], "entry") << r["path"];
+            EXPECT_EQ(r["basis"], "signature") << r["path"];
             EXPECT_GT(std::stoi(r["entry"]), 0);
+            EXPECT_TRUE(r["explain"].starts_with("bytes ")) << r["explain"];
         }
     }
 }
@@ -594,23 +596,44 @@ TEST(Cli, FilesFromReadsNulSeparatedAndLineSeparatedLists) {
     for (size_t i = 0; i < linePaths.size(); ++i) EXPECT_EQ(rows[i + 1]["path"], linePaths[i]);
 }
 
-TEST(Cli, ExplainNamesTheDecidingEntry) {
+TEST(Cli, ExplainSaysInWordsWhatDecided) {
     TempDir dir;
     MakeTree(dir, {{"a.gif", kGif, 1503}, {"t.txt", kText, 4022}, {"n.bin", kNothing, 1999}});
     Result text = Fid({"--explain", "-b", dir / "a.gif", dir / "t.txt"});
     std::vector<std::string> lines = Lines(text.out);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(\(1503\) \[table entry [1-9][0-9]*\]$)"))) << lines[0];
-    EXPECT_TRUE(Contains(lines[1], "[text heuristic")) << lines[1];
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(\(1503\) \[bytes 'GIF8' '7'\|'9' at offset 0 \(entry [1-9][0-9]*\)\]$)")))
+        << lines[0];
+    EXPECT_TRUE(Contains(lines[1], "[text heuristic: " + std::to_string(kText.size()) + " bytes, none outside text]"))
+        << lines[1];
+    Result nothing = Fid({"--explain", "-b", "--no-text", dir / "n.bin"});
+    EXPECT_TRUE(std::regex_search(nothing.out, std::regex(R"(\[nothing matched \([0-9]+ entries tried\); text fallback off\])")))
+        << nothing.out;
+}
 
-    Result json = Fid({"--explain", "--no-text", "--format", "json", dir / "a.gif", dir / "n.bin"});
-    std::vector<Record> records = ParseJson(json.out);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0]["explain.decided_by"], "entry");
-    EXPECT_GT(std::stoi(records[0]["explain.entry"]), 0);
-    EXPECT_FALSE(records[0].count("explain.checker"));
-    EXPECT_EQ(records[1]["explain.decided_by"], "nothing");
-    EXPECT_FALSE(records[1].count("explain.entry"));
+// basis, entry, checker, rule and warning are in every JSON and CSV record,
+// null (an empty CSV field) where they do not apply.
+TEST(Cli, EvidenceFieldsAreAlwaysPresent) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}, {"n.bin", kNothing, 1999}});
+    const std::string missing = dir / "missing";
+    Result json = Fid({"--no-text", "--format", "json", dir / "a.gif", dir / "n.bin", missing});
+    std::vector<std::string> lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"("basis":"signature","entry":[1-9][0-9]*,"checker":null,"rule":null,"warning":null)")))
+        << lines[0];
+    EXPECT_TRUE(Contains(lines[1], R"("basis":"nothing","entry":null,"checker":null,"rule":null,"warning":null)")) << lines[1];
+    EXPECT_TRUE(Contains(lines[2], R"("basis":"failed","entry":null,"checker":null,"rule":null,"warning":null)")) << lines[2];
+
+    std::vector<Record> rows = ParseCsv(Fid({"--no-text", "--format", "csv", dir / "a.gif", dir / "n.bin", missing}).out);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const char *column : {"basis", "entry", "checker", "rule", "warning"})
+        EXPECT_TRUE(rows[1].count(column)) << column;
+    EXPECT_EQ(rows[1]["basis"], "signature");
+    EXPECT_GT(std::stoi(rows[1]["entry"]), 0);
+    EXPECT_EQ(rows[2]["basis"], "nothing");
+    EXPECT_EQ(rows[2]["entry"], "");
+    EXPECT_EQ(rows[3]["basis"], "failed");
 }
 
 // Files whose table entries hand over to a checker (markup, archives,
@@ -628,17 +651,18 @@ TEST(Cli, ExplainNamesTheDecidingChecker) {
         {"a.tar", tarHeader, 0},
         {"mail.eml", "From: a@example.org\nTo: b@example.org\nSubject: hi\n\nbody\n", 0},
     });
-    Result run = Fid({"--explain", "--format", "json", "-r", dir.path().string()});
+    Result run = Fid({"--format", "json", "-r", dir.path().string()});
     std::vector<Record> records = ParseJson(run.out);
     ASSERT_EQ(records.size(), 5u);
     size_t byChecker = 0;
     for (Record &r : records) {
-        if (r["explain.decided_by"] != "checker") continue;
+        if (r["basis"] != "checker") continue;
         ++byChecker;
-        EXPECT_TRUE(r["explain.checker"].starts_with("FICheck")) << r["explain.checker"];
-        EXPECT_GT(std::stoi(r["explain.entry"]), 0);
+        EXPECT_TRUE(r["checker"].starts_with("FICheck")) << r["checker"];
+        EXPECT_GT(std::stoi(r["entry"]), 0);
         Result line = Fid({"--explain", "-b", r["path"]});
-        EXPECT_TRUE(Contains(line.out, ", checker " + r["explain.checker"] + "]")) << line.out;
+        EXPECT_TRUE(Contains(line.out, "[checker " + r["checker"] + " for ")) << line.out;
+        EXPECT_TRUE(Contains(line.out, "(entry " + r["entry"] + ")]")) << line.out;
     }
     if (byChecker == 0) GTEST_SKIP() << "no checker in this build claims any of these files";
 }
@@ -789,6 +813,62 @@ TEST(Cli, NoProgressWhenStandardErrorIsNotATerminal) {
     Result run = Fid({"-r", "-j", "2", dir.path().string()});
     EXPECT_EQ(run.status, kExitOk);
     EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A 64-bit ELF relocatable object header: extended 6003, classic something else.
+const std::string kElfObject = [] {
+    std::string elf(64, '\0');
+    elf.replace(0, 7, "\x7F" "ELF\x02\x01\x01");
+    elf[16] = 1;
+    return elf;
+}();
+
+// fid answers from the extended catalogue unless told --classic, which gives
+// exactly what the library answers without FI_IDFLAG_EXTENDED.
+TEST(Cli, ExtendedByDefaultClassicOnRequest) {
+    TempDir dir;
+    MakeTree(dir, {{"a.o", kElfObject, 6003}, {"notes.tgaxyz", kNothing, 1999}, {"x.gif", kGif, 1503}});
+    Result extended = Fid({"-b", dir / "a.o", dir / "notes.tgaxyz", dir / "x.gif"});
+    EXPECT_EQ(extended.out, "ELF relocatable object (6003)\nUnidentified (1999)\nGIF image (1503)\n");
+
+    Result classic = Fid({"-b", "--classic", dir / "a.o", dir / "notes.tgaxyz", dir / "x.gif"});
+    std::vector<std::string> lines = Lines(classic.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(Contains(lines[0], "(6003)")) << lines[0];
+    EXPECT_TRUE(Contains(lines[1], "(1512)")) << "three characters of the extension suffice: " << lines[1];
+    EXPECT_EQ(lines[2], "GIF image (1503)");
+
+    Result explained = Fid({"-b", "--explain", dir / "a.o", dir / "notes.tgaxyz"});
+    EXPECT_TRUE(Contains(explained.out, "[extended rule 1 (ELF header)]")) << explained.out;
+    EXPECT_TRUE(Contains(explained.out, "; extended rule 590 (")) << explained.out;
+    Result json = Fid({"--explain", "--format", "json", dir / "a.o"});
+    std::vector<Record> records = ParseJson(json.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["basis"], "rule");
+    EXPECT_EQ(records[0]["explain.rule_id"], "1");
+    EXPECT_EQ(records[0]["rule"], "ELF header");
+    EXPECT_EQ(Fid({"--mime", "-b", dir / "a.o"}).out, "application/x-object\n");
+}
+
+TEST(Cli, ListFormatsSaysWhichCatalogueEachIdBelongsTo) {
+    std::vector<Record> records = ParseJson(Fid({"--list-formats", "--format", "json"}).out);
+    size_t classic = 0, extended = 0;
+    for (Record &r : records) {
+        int id = std::stoi(r["id"]);
+        EXPECT_EQ(r["catalogue"], id >= 6000 && id <= 6999 ? "extended" : "classic") << id;
+        (r["catalogue"] == "classic" ? classic : extended) += 1;
+    }
+    EXPECT_EQ(classic, 316u);
+    EXPECT_GT(extended, 0u);
+    Result text = Fid({"--list-formats"});
+    EXPECT_TRUE(Contains(text.out, "4022\ttext/plain\tPlain text\tclassic\n"));
+    EXPECT_TRUE(Contains(text.out, "6003\tapplication/x-object\tELF relocatable object\textended\n"));
+    Result csv = Fid({"--list-formats", "--format", "csv"});
+    EXPECT_EQ(Lines(csv.out).front(), "id,name,media_type,catalogue\r");
 }
 
 }  // namespace

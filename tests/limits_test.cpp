@@ -47,20 +47,26 @@ Metered IdentifyMetered(const std::string &path) {
     return m;
 }
 
+// In both catalogues: the extended rules are held to the same budget, over
+// the classic corpus and the extended one.
 TEST(Limits, EveryCorpusFileReadsWithinItsBudget) {
     std::vector<fitest::CorpusFile> files = fitest::CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus tables";
-    fitest::ScopedOptions options(1);
-    uint64_t total = 0;
-    for (const fitest::CorpusFile &f : files) {
-        Metered m = IdentifyMetered(fitest::CorpusDir() + "/" + f.path);
-        total += m.meter.bytesRead;
-        if (kScansToEnd.count(m.id) != 0) continue;
-        EXPECT_LE(m.meter.bytesRead, kReadBudget)
-            << f.path << " (answered " << m.id << ") read " << m.meter.bytesRead << " bytes in "
-            << m.meter.reads << " host reads";
+    for (const fitest::CorpusFile &f : fitest::ExtendedCorpusFiles()) files.push_back(f);
+    for (uint32_t flags : {FI_IDFLAG_TEXT, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED}) {
+        fitest::ScopedOptions options(flags);
+        uint64_t total = 0;
+        for (const fitest::CorpusFile &f : files) {
+            Metered m = IdentifyMetered(fitest::CorpusDir() + "/" + f.path);
+            total += m.meter.bytesRead;
+            if (kScansToEnd.count(m.id) != 0) continue;
+            EXPECT_LE(m.meter.bytesRead, kReadBudget)
+                << f.path << " (answered " << m.id << ", flags " << flags << ") read " << m.meter.bytesRead
+                << " bytes in " << m.meter.reads << " host reads";
+        }
+        std::cout << files.size() << " files, flags " << flags << ": " << total / files.size()
+                  << " bytes read per file on average\n";
     }
-    std::cout << files.size() << " files, " << total / files.size() << " bytes read per file on average\n";
 }
 
 // A file larger than 32-bit positions reach: identification must neither read

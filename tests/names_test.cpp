@@ -170,3 +170,40 @@ TEST(MediaTypes, EachIdHasOneAndUnknownsAreOctetStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Catalogue, FormatInfoComesFromTheRegistry) {
+    struct Case {
+        uint16_t id;
+        uint16_t catalogue;
+        const char *family;
+        const char *extensions;
+    };
+    const Case cases[] = {
+        {1503, FI_CATALOGUE_CLASSIC, "graphics", "gif"},
+        {1815, FI_CATALOGUE_CLASSIC, "archives", "gz tgz"},
+        {1999, FI_CATALOGUE_CLASSIC, "unknown", ""},
+        {4022, FI_CATALOGUE_CLASSIC, "text", "txt"},
+    };
+    for (const Case &c : cases) {
+        FIFormatInfo info{};
+        ASSERT_EQ(FIGetFormatInfo(c.id, &info), 1) << c.id;
+        EXPECT_EQ(info.catalogue, c.catalogue) << c.id;
+        EXPECT_STREQ(info.family, c.family) << c.id;
+        EXPECT_STREQ(info.extensions, c.extensions) << c.id;
+    }
+    for (const fiformat::Format &f : fiformat::kFormats) {
+        FIFormatInfo info{};
+        ASSERT_EQ(FIGetFormatInfo(f.id, &info), 1) << f.id;
+        EXPECT_EQ(info.catalogue == FI_CATALOGUE_EXTENDED, f.id >= fiformat::kFirstExtendedId) << f.id;
+    }
+    FIFormatInfo untouched{7, "x", "y"};
+    for (uint16_t id : {uint16_t{0}, uint16_t{999}, uint16_t{1026}, uint16_t{5999}, uint16_t{0xFFFF}}) {
+        EXPECT_EQ(FIGetFormatInfo(id, &untouched), 0) << id;
+        EXPECT_EQ(untouched.catalogue, 7);
+    }
+    EXPECT_EQ(FIGetFormatInfo(1503, nullptr), 0);
+}
+
+}  // namespace

@@ -37,10 +37,14 @@ Answer IdentifyMemory(const std::vector<uint8_t> &bytes, const std::string &name
     return a;
 }
 
-TEST(Threads, CorpusOnEightThreadsAgreesWithSerialRun) {
+class Threads : public ::testing::TestWithParam<uint32_t> {};
+
+// Both catalogues, over the classic corpus and the extended one.
+TEST_P(Threads, CorpusOnEightThreadsAgreesWithSerialRun) {
     std::vector<fitest::CorpusFile> files = fitest::CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus tables";
-    fitest::ScopedOptions options(1);
+    for (const fitest::CorpusFile &f : fitest::ExtendedCorpusFiles()) files.push_back(f);
+    fitest::ScopedOptions options(GetParam());
 
     std::vector<std::string> paths;
     std::vector<std::vector<uint8_t>> contents;
@@ -70,5 +74,11 @@ TEST(Threads, CorpusOnEightThreadsAgreesWithSerialRun) {
     for (std::thread &th : threads) th.join();
     EXPECT_EQ(disagreements.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothCatalogues, Threads,
+                         ::testing::Values(FI_IDFLAG_TEXT, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED),
+                         [](const ::testing::TestParamInfo<uint32_t> &info) {
+                             return (info.param & FI_IDFLAG_EXTENDED) != 0 ? "Extended" : "Classic";
+                         });
 
 }  // namespace

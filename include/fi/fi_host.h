@@ -11,6 +11,21 @@
 extern "C" {
 #endif
 
+/*
+ * The bundled host defines fi.h's host functions thus:
+ *   IOOpen      IOSPEC_PATH opens a regular file read-only (never waiting on
+ *               a FIFO or device); IOSPEC_MEMORY wraps the caller's bytes
+ *               without copying them. 0 with *out, or -1 with *out NULL
+ *               (and IOLastOpenError saying why).
+ *   UTGetString the display name of key 0x10000 | format ID: 0, cut to
+ *               size - 1 characters and NUL-terminated; -1 for any other
+ *               key, an ID without a name, a NULL buffer or a size of 0.
+ *   UTGetGlobalOptionSet  the set given to UTSetGlobalOptionSet, or NULL.
+ *   UTGetOption 0 with the value when the set holds optionId; -1 when it
+ *               does not, when set or value is NULL, or when *size is less
+ *               than 4 (size may be NULL).
+ */
+
 #define IOSPEC_PATH   1      /* spec: const char *, a NUL-terminated file-system path */
 #define IOSPEC_MEMORY 2      /* spec: const IOMemorySpec * */
 
@@ -29,17 +44,32 @@ typedef struct IOMemorySpec {
     const char *name;        /* file name the object reports; may be NULL */
 } IOMemorySpec;
 
-UTOptionSet *UTCreateOptionSet(void);
-void         UTFreeOptionSet(UTOptionSet *set);
-IOERR        UTSetOption(UTOptionSet *set, uint32_t optionId, uint32_t value);
-void         UTSetGlobalOptionSet(UTOptionSet *set);   /* NULL: none (the default) */
+/*
+ * Option sets: pairs of option ID and uint32_t value (FIOPT_IDFLAGS).
+ *   UTCreateOptionSet  an empty set, or NULL when memory ran out.
+ *   UTFreeOptionSet    frees a set (NULL is ignored); if it is the global
+ *                      set, there is no global set afterwards.
+ *   UTSetOption        sets or replaces a value: 0, or -1 when set is NULL
+ *                      or memory ran out.
+ *   UTSetGlobalOptionSet  makes set the one identification consults, for
+ *                      every thread; the set is not copied, so it must stay
+ *                      alive (and unchanged while identifications run) until
+ *                      it is replaced or freed.
+ */
+FI_API UTOptionSet *UTCreateOptionSet(void);
+FI_API void         UTFreeOptionSet(UTOptionSet *set);
+FI_API IOERR        UTSetOption(UTOptionSet *set, uint32_t optionId, uint32_t value);
+FI_API void         UTSetGlobalOptionSet(UTOptionSet *set);   /* NULL: none (the default) */
 
 /* Registered media type of a format ID; "application/octet-stream" when it has none. */
-const char  *UTGetMediaType(uint16_t formatId);
+FI_API const char  *UTGetMediaType(uint16_t formatId);
 
-/* The errno of the last failed IOOpen on this thread (0 when it did not come from
-   the system); lets a tool say why a path could not be opened. */
-int          IOLastOpenError(void);
+/* Why the last IOOpen on this thread failed, as an errno value: 0 after a
+   success; for a path, the system's error, ENOENT for an empty or NULL path,
+   EISDIR for a folder, ENOTSUP for another object that is not a regular
+   file, ENOMEM; EINVAL for a bad memory spec or an unknown spec type. Lets
+   a tool say why a path could not be opened. */
+FI_API int          IOLastOpenError(void);
 
 #ifdef __cplusplus
 }

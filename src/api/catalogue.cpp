@@ -1,8 +1,10 @@
 // The catalogue of format IDs: enumeration of the IDs that have a display
-// name, and the name of one ID. The names live in the host's string table.
+// name, the name of one ID (from the host's string table), and what the
+// registry says of an ID beyond its name.
 #include <cstring>
 
 #include "fi/fi.h"
+#include "formats/registry.h"
 
 namespace {
 
@@ -46,4 +48,13 @@ extern "C" int32_t FIGetIDString(uint16_t formatId, char *buffer, uint16_t size)
         return 0;
     }
     return static_cast<int32_t>(std::strlen(buffer));
+}
+
+extern "C" int32_t FIGetFormatInfo(uint16_t formatId, FIFormatInfo *info) {
+    const fiformat::Format *format = fiformat::Find(formatId);
+    if (format == nullptr || info == nullptr) return 0;
+    info->catalogue = format->catalogue == fiformat::Catalogue::Extended ? FI_CATALOGUE_EXTENDED : FI_CATALOGUE_CLASSIC;
+    info->family = fiformat::FamilyName(format->family);
+    info->extensions = format->extensions;
+    return 1;
 }

@@ -3,6 +3,7 @@
 // when the host's options ask for it. With the extended catalogue asked
 // for, the strong signatures of the extended table are tried first, and the
 // classic answer may then be refined (extended_hook.h).
+#include <bit>
 #include <cstring>
 
 #include "api/extended_hook.h"
@@ -61,6 +62,19 @@ bool DecidesByExtensionAlone(size_t i) {
     const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
     const size_t afterExt = 3 + size_t{head.extensionLength};
     return entry[afterExt] == fisig::kEscape && entry[afterExt + 1] == fisig::kId;
+}
+
+// An entry that reads no byte of the file before it answers: a checker
+// alone, or an extension alone (with or without a checker).
+bool ReadsNothingBeforeDeciding(size_t i) {
+    const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
+    if (entry[0] == fisig::kEscape && entry[1] == fisig::kExt) entry += 3 + size_t{entry[2]};
+    return entry[0] == fisig::kEscape && (entry[1] == fisig::kCheck || entry[1] == fisig::kId);
+}
+
+bool DecidedBySignature(const FIExplanation &why) {
+    if (why.decidedBy != FI_DECIDED_ENTRY && why.decidedBy != FI_DECIDED_CHECKER) return false;
+    return why.entry == 0 || !ReadsNothingBeforeDeciding(size_t{why.entry} - 1);
 }
 
 // Brings the file's first window into the head, as the reader's first
@@ -131,7 +145,7 @@ uint16_t WalkEntries(EntryWalk &walk, const uint64_t *candidates, size_t from, s
         uint64_t bits = candidates[w];
         if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
         for (; bits != 0; bits &= bits - 1) {
-            size_t i = w * 64 + size_t(__builtin_ctzll(bits));
+            size_t i = w * 64 + size_t(std::countr_zero(bits));
             if (i >= to) return 0;
             if (i > entryNumber) walk.PassedOverAtByteZero();
             entryNumber = uint16_t(i + 1);
@@ -166,11 +180,11 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     const bool extended = (flags & FI_IDFLAG_EXTENDED) != 0;
     const bool textFallback = (flags & FI_IDFLAG_TEXT) != 0;
 
+    const FIRuleContext ruleContext{reader, ctx.facts.extension, ctx.facts.isStorage, ctx.facts.classId, &ctx.head};
     if (extended) {
         // The strong signatures start from a reader that has read the head.
         if (FIReaderSeek(reader, 0, IOSEEK_SET) == 0) FIGetByte(reader);
-        FIRefinement strong =
-            FIRunStrongSignatures(reader, ctx.facts.extension, ctx.facts.isStorage, ctx.facts.classId, ctx.head);
+        FIRefinement strong = FIRunStrongSignatures(ruleContext);
         if (strong.id != 0) {
             *id = strong.id;
             why->decidedBy = FI_DECIDED_RULE;
@@ -206,7 +220,7 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     }
     if (extended) {
         if (walk.setAsideByExtension) why->rule = fiext::kRuleExactExtension;
-        FIRefinement refined = FIRefineClassicAnswer(reader, *id, ctx.facts.isStorage != 0, textFallback);
+        FIRefinement refined = FIRefineClassicAnswer(ruleContext, *id, DecidedBySignature(*why), textFallback);
         if (refined.id != 0) {
             *id = refined.id;
             why->decidedBy = FI_DECIDED_RULE;

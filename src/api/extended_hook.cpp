@@ -23,32 +23,45 @@ bool TextRulesApply(uint16_t classicId) {
            classicId == kClassicXml;
 }
 
-}  // namespace
-
-FIRefinement FIRunStrongSignatures(FIReader *reader, const char *extension, int32_t isStorage,
-                                   const uint8_t *classId, const FIHeadCache &head) {
-    static constexpr uint64_t kEveryEntry[kExtendedEntryWords] = {~0ull};
-    const uint64_t *candidates =
-        head.length > 0 ? FIExtendedFirstByteIndex->candidates[head.bytes[0]] : kEveryEntry;
+// Runs the extended entries of the bit set, in table order, until one answers.
+FIRefinement FirstAnswer(const FIRuleContext &file, const uint64_t *entries) {
     for (size_t w = 0; w < kExtendedEntryWords; ++w) {
-        for (uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
+        for (uint64_t bits = entries[w]; bits != 0; bits &= bits - 1) {
             size_t i = w * 64 + size_t(std::countr_zero(bits));
             if (i >= FIExtendedEntryCount) break;
             // Every extended entry positions first, so one that fails on the
             // head leaves nothing behind for the next.
-            if (FIHeadFailingPosition(FIExtendedEntryHeads[i], head.bytes, head.length) != 0) continue;
+            if (FIHeadFailingPosition(FIExtendedEntryHeads[i], file.head->bytes, file.head->length) != 0) continue;
             const uint8_t *entry = FIExtendedTable + FIExtendedEntryStarts[i];
-            uint16_t id = FIMatchSignature(entry, reader, extension, isStorage, classId);
+            uint16_t id = FIMatchSignature(entry, file.reader, file.extension, file.isStorage, file.classId);
             if (id != 0) return {id, FIExtendedEntryRules[i], FI_CHARSET_NONE};
         }
     }
     return {};
 }
 
-FIRefinement FIRefineClassicAnswer(FIReader *reader, uint16_t classicId, bool isStorage, bool textFallback) {
-    if (classicId == kClassicMz) return FIRefinePortableExecutable(reader);
-    if (classicId == kClassicZip || classicId == kClassicEmbeddedZip) return FIRefineZipPackage(reader);
-    if (isStorage) return classicId == FI_UNIDENTIFIED ? FIRefineStorage(reader) : FIRefinement{};
-    if (TextRulesApply(classicId)) return FIRefineText(reader, classicId, textFallback);
+}  // namespace
+
+FIRefinement FIRunStrongSignatures(const FIRuleContext &file) {
+    // Only entries that test byte 0 run here; of those, the index leaves in
+    // the ones that the file's first byte passes.
+    const FIFirstByteIndexOf<kExtendedEntryWords> &index = *FIExtendedFirstByteIndex;
+    uint64_t entries[kExtendedEntryWords];
+    for (size_t w = 0; w < kExtendedEntryWords; ++w)
+        entries[w] = index.offsetZero[w] & (file.head->length > 0 ? index.candidates[file.head->bytes[0]][w] : ~0ull);
+    return FirstAnswer(file, entries);
+}
+
+FIRefinement FIRefineClassicAnswer(const FIRuleContext &file, uint16_t classicId, bool classicSignature,
+                                   bool textFallback) {
+    if (!classicSignature) {
+        uint64_t later[kExtendedEntryWords];
+        for (size_t w = 0; w < kExtendedEntryWords; ++w) later[w] = ~FIExtendedFirstByteIndex->offsetZero[w];
+        if (FIRefinement strong = FirstAnswer(file, later); strong.id != 0) return strong;
+    }
+    if (classicId == kClassicMz) return FIRefinePortableExecutable(file.reader);
+    if (classicId == kClassicZip || classicId == kClassicEmbeddedZip) return FIRefineZipPackage(file.reader);
+    if (file.isStorage != 0) return classicId == FI_UNIDENTIFIED ? FIRefineStorage(file.reader) : FIRefinement{};
+    if (TextRulesApply(classicId)) return FIRefineText(file.reader, classicId, textFallback);
     return {};
 }

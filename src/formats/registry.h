@@ -82,23 +82,30 @@ inline constexpr size_t kMaxNameLength = 63;
 // ---------------------------------------------------------------------------
 // Look-ups
 
-// The format with this ID, or nullptr. The list is short and sorted within
-// each catalogue; a binary search over each part keeps this cheap.
-constexpr const Format *Find(uint16_t id) {
+// Where the format with this ID stands in kFormats; kFormatCount if nowhere.
+// Compile-time checks ask by index rather than by pointer, so that they stay
+// constant expressions when the sanitizers instrument pointer comparisons.
+constexpr size_t IndexOf(uint16_t id) {
     size_t lo = 0, hi = kFormatCount;
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
         if (kFormats[mid].id < id) lo = mid + 1;
         else hi = mid;
     }
-    return lo < kFormatCount && kFormats[lo].id == id ? &kFormats[lo] : nullptr;
+    return lo < kFormatCount && kFormats[lo].id == id ? lo : kFormatCount;
 }
 
-constexpr bool Exists(uint16_t id) { return Find(id) != nullptr; }
+constexpr bool Exists(uint16_t id) { return IndexOf(id) != kFormatCount; }
+
+// The format with this ID, or nullptr.
+constexpr const Format *Find(uint16_t id) {
+    size_t at = IndexOf(id);
+    return at != kFormatCount ? &kFormats[at] : nullptr;
+}
 
 constexpr bool IsClassic(uint16_t id) {
-    const Format *f = Find(id);
-    return f != nullptr && f->catalogue == Catalogue::Classic;
+    size_t at = IndexOf(id);
+    return at != kFormatCount && kFormats[at].catalogue == Catalogue::Classic;
 }
 
 // Whether `extension` (any case, without the dot) is one of the format's

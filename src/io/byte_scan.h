@@ -1,15 +1,26 @@
 // Whole-block byte searches, sixteen bytes at a time. Several checkers can
 // only ever answer when certain byte values occur in the block they scan;
 // these searches let them say "none here" for an ordinary file in a few
-// hundred cycles instead of walking it byte by byte.
+// hundred cycles instead of walking it byte by byte (byte by byte, though,
+// under FI_PORTABLE).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lane order is read off memory");
+// The lanes are GCC's and Clang's generic vectors, which every target
+// lowers (to its vector instructions where it has them, to plain
+// instructions where not). FI_PORTABLE, or another compiler, gets plain
+// loops with the same answers.
+#if defined(__GNUC__) && !defined(FI_PORTABLE)
+#define FI_SCAN_IN_LANES 1
+#else
+#define FI_SCAN_IN_LANES 0
+#endif
 
+#if FI_SCAN_IN_LANES
 namespace fiscan {
 
 typedef uint8_t Lanes __attribute__((vector_size(16)));
@@ -31,22 +42,34 @@ inline bool AllLanes(Lanes l) {
     return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
+// Index of the first lane that is not zero, in a half read off memory: the
+// lowest byte of the number on a little-endian machine, the highest on a
+// big-endian one. 8 when none is.
+inline size_t FirstLaneOfHalf(uint64_t half) {
+    if constexpr (std::endian::native == std::endian::little) return size_t(std::countr_zero(half)) / 8;
+    else return size_t(std::countl_zero(half)) / 8;
+}
+
 // Index of the first lane that is not zero; kLanes when none is.
 inline size_t FirstLane(Lanes l) {
+    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+                  "lanes are read off memory in one byte order");
     uint64_t halves[2];
     std::memcpy(halves, &l, sizeof halves);
-    if (halves[0] != 0) return size_t(__builtin_ctzll(halves[0])) / 8;  // lanes are little-endian in memory
-    if (halves[1] != 0) return 8 + size_t(__builtin_ctzll(halves[1])) / 8;
+    if (halves[0] != 0) return FirstLaneOfHalf(halves[0]);
+    if (halves[1] != 0) return 8 + FirstLaneOfHalf(halves[1]);
     return kLanes;
 }
 
 }  // namespace fiscan
+#endif
 
 // Index of the first of the n bytes at p that equals one of the needles; n when none does.
 template <size_t N>
 size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
-    using namespace fiscan;
     size_t i = 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
     for (; i + kLanes <= n; i += kLanes) {
         Lanes block;
         std::memcpy(&block, p + i, kLanes);
@@ -55,6 +78,7 @@ size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
         size_t lane = FirstLane(hit);
         if (lane != kLanes) return i + lane;
     }
+#endif
     for (; i < n; ++i)
         for (size_t k = 0; k < N; ++k)
             if (p[i] == needles[k]) return i;
@@ -69,15 +93,17 @@ bool FIContainsAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
 
 // True when one of the n bytes at p is floor or above.
 inline bool FIContainsByteAtLeast(const uint8_t *p, size_t n, uint8_t floor) {
-    using namespace fiscan;
-    const Lanes below = Splat(uint8_t(floor - 1));
     size_t i = 0;
     if (floor == 0) return n != 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
+    const Lanes below = Splat(uint8_t(floor - 1));
     for (; i + kLanes <= n; i += kLanes) {
         Lanes block;
         std::memcpy(&block, p + i, kLanes);
         if (AnyLane((Lanes)(block > below))) return true;
     }
+#endif
     for (; i < n; ++i)
         if (p[i] >= floor) return true;
     return false;

@@ -76,6 +76,7 @@ bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t si
 namespace {
 
 // Index of the first byte of [from, length) that is not plain text; length when all are.
+#if FI_SCAN_IN_LANES
 fiscan::Lanes PlainLanes(fiscan::Lanes x) {
     using namespace fiscan;
     // As signed bytes, 0x20 to 0x7F are those above 0x1F.
@@ -84,9 +85,12 @@ fiscan::Lanes PlainLanes(fiscan::Lanes x) {
            (Lanes)(x == Splat(0x0D));
 }
 
+#endif
+
 uint32_t FirstNotPlain(const uint8_t *p, uint32_t from, uint32_t length) {
-    using namespace fiscan;
     uint32_t i = from;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
     // Four blocks a turn while all are plain.
     for (; i + 4 * kLanes <= length; i += 4 * kLanes) {
         Lanes a, b, c, d;
@@ -103,6 +107,7 @@ uint32_t FirstNotPlain(const uint8_t *p, uint32_t from, uint32_t length) {
         if (AllLanes(plain)) continue;
         return i + uint32_t(FirstLane(~plain));
     }
+#endif
     while (i < length && FIIsPlainTextByte(p[i])) ++i;
     return i;
 }

@@ -45,6 +45,9 @@ enum Rule : uint16_t {
     kRuleId3 = 32,
     kRuleDicom = 33,
     kRuleIccProfile = 34,
+    kRuleTerminfo = 35,
+    kRuleHdf5 = 36,
+    kRuleJavaModule = 37,
     kLastStrongRule = 499,
 
     // Refinements of a classic answer, after the classic walk

@@ -2,8 +2,12 @@
 //
 // A strong signature is a long magic number that no file of a classic
 // format begins with, so that any classic answer for such a file can only
-// have come from a heuristic. The table runs before the classic walk when
-// FI_IDFLAG_EXTENDED is set; the first entry that answers decides. Entries
+// have come from a heuristic. With FI_IDFLAG_EXTENDED set, the entries that
+// test the file's first bytes run before the classic walk, and the first
+// that answers decides. The few that test only a later place (DICOM's DICM
+// after its free preamble, an ICC profile's acsp) cannot rule out a classic
+// signature at the start, so they run after the walk, and only where no
+// classic signature decided (a checker alone, the text fallback, nothing). Entries
 // either answer an ID or hand over to a checker (CHECK names the rule, and
 // the extended dispatch below maps the rule to its checker).
 //
@@ -54,9 +58,10 @@ constexpr RuleLine kLines[] = {
     {kRuleMachOFat, "Mach-O universal header", E(REWIND, X("CA FE BA BE 00 00 00"), RANGE(1, 0x01, 0x13), ID(kMachOUniversalBinary))},
     {kRuleJavaClass, "Java class file header", E(REWIND, X("CA FE BA BE"), SKIP(2), X("00"), RANGE(1, 0x2D, 0x7F), ID(kJavaClass))},
     {kRuleWebAssembly, "WebAssembly module header", E(REWIND, X("00"), T("asm"), X("01 00 00 00"), ID(kWebAssemblyModule))},
-    // Python 3.7 and later: a magic word ending in 0D or 0E, CR LF, then a
-    // 32-bit flags word of 0 to 3. Python 2.7: 03 F3 CR LF.
-    {kRulePythonBytecode, "Python bytecode header", E(REWIND, SKIP(1), RANGE(1, 0x0D, 0x0E), X("0D 0A"), RANGE(1, 0x00, 0x03), X("00 00 00"), ID(kPythonBytecode))},
+    // Python 3.7 and later: a magic word of 0D42 and up (little-endian, so
+    // never a zero first byte), CR LF, then a 32-bit flags word of 0 to 3.
+    // Python 2.7: 03 F3 CR LF.
+    {kRulePythonBytecode, "Python bytecode header", E(REWIND, NOT(0x00), RANGE(1, 0x0D, 0x0E), X("0D 0A"), RANGE(1, 0x00, 0x03), X("00 00 00"), ID(kPythonBytecode))},
     {kRulePythonBytecode, "Python bytecode header", E(REWIND, X("03 F3 0D 0A"), ID(kPythonBytecode))},
 
     // Archives, packages and compressed data
@@ -90,7 +95,9 @@ constexpr RuleLine kLines[] = {
     {kRuleWebP, "RIFF WEBP header", E(REWIND, T("RIFF"), SKIP(4), T("WEBPVP8"), ID(kWebPImage))},
     // The STREAMINFO block comes first, 34 bytes long; its last-block bit may be set.
     {kRuleFlac, "FLAC stream header", E(REWIND, T("fLaC"), EITHER(0x00, 0x80), X("00 00 22"), ID(kFlacAudio))},
-    {kRuleMidi, "MIDI header chunk", E(REWIND, T("MThd"), X("00 00 00 06 00"), RANGE(1, 0x00, 0x02), ID(kClassicMidi))},
+    // The classic MIDI signature itself, run before the heuristics that can
+    // take a MIDI file first.
+    {kRuleMidi, "MIDI header and track chunks", E(REWIND, T("MThd"), X("00 00 00 06"), SKIP(6), T("MTrk"), ID(kClassicMidi))},
     {kRuleIsoMedia, "ISO base media ftyp box", E(REWIND, X("00 00 00"), RANGE(1, 0x10, 0xFF), T("ftyp"), CHECK(kRuleIsoMedia))},
     {kRuleMatroska, "EBML header", E(REWIND, X("1A 45 DF A3"), CHECK(kRuleMatroska))},
     {kRuleOgg, "Ogg page header", E(REWIND, T("OggS"), X("00"), CHECK(kRuleOgg))},
@@ -99,6 +106,15 @@ constexpr RuleLine kLines[] = {
     {kRuleIccProfile, "ICC profile header", E(SEEK(36), T("acsp"), CHECK(kRuleIccProfile))},
 
     // Other data
+    // A terminfo header is six little-endian counts after the magic: names
+    // under 512 bytes, booleans under 64, numbers, strings under 768 and a
+    // string table under 32 KiB, so their high bytes are small; the names
+    // section follows at 12, printable, and never holds a brace (at 20, it
+    // parts the header from a Corel metafile's).
+    {kRuleTerminfo, "terminfo header", E(REWIND, X("1A 01"), SKIP(1), RANGE(1, 0x00, 0x01), RANGE(1, 0x00, 0x3F), X("00"), SKIP(1), X("00"), SKIP(1), RANGE(1, 0x00, 0x02), SKIP(1), RANGE(1, 0x00, 0x7F), RANGE(1, 0x21, 0x7E), SKIP(7), NOT(0x7B), ID(kTerminfoEntry))},
+    {kRuleTerminfo, "terminfo header", E(REWIND, X("1E 02"), SKIP(1), RANGE(1, 0x00, 0x01), RANGE(1, 0x00, 0x3F), X("00"), SKIP(1), X("00"), SKIP(1), RANGE(1, 0x00, 0x02), SKIP(1), RANGE(1, 0x00, 0x7F), RANGE(1, 0x21, 0x7E), SKIP(7), NOT(0x7B), ID(kTerminfoEntryExtended))},
+    {kRuleHdf5, "HDF5 superblock signature", E(REWIND, X("89"), T("HDF"), X("0D 0A 1A 0A"), ID(kHdf5File))},
+    {kRuleJavaModule, "jmod header before its ZIP", E(REWIND, T("JM"), X("01 00"), T("PK"), X("03 04"), ID(kJavaModule))},
     {kRuleGettext, "gettext catalog magic", E(REWIND, X("DE 12 04 95"), RANGE(1, 0x00, 0x01), X("00 00 00"), ID(kGettextCatalog))},
     {kRuleGettext, "gettext catalog magic", E(REWIND, X("95 04 12 DE 00 00 00"), RANGE(1, 0x00, 0x01), ID(kGettextCatalog))},
 };
@@ -124,10 +140,14 @@ constexpr ExtendedChecker kCheckers[] = {
 };
 #undef FI_EXTENDED_CHECKER
 
-constexpr const ExtendedChecker *FindChecker(uint16_t rule) {
-    for (const ExtendedChecker &c : kCheckers)
-        if (c.rule == rule) return &c;
-    return nullptr;
+constexpr size_t kCheckerCount = sizeof kCheckers / sizeof kCheckers[0];
+
+// Index of the rule's checker, kCheckerCount when it has none: an index, not
+// a pointer, so that the compile-time checks stay constant under sanitizers.
+constexpr size_t CheckerIndex(uint16_t rule) {
+    for (size_t i = 0; i < kCheckerCount; ++i)
+        if (kCheckers[i].rule == rule) return i;
+    return kCheckerCount;
 }
 
 // Rules that refine a classic answer after the walk, named here with the
@@ -159,7 +179,7 @@ constexpr bool PositionsFirst() {
 constexpr bool ChecksNameTheirRule() {
     for (const RuleLine &line : kLines) {
         uint16_t key = CheckerOf(line.program);
-        if (key != 0 && (key != line.rule || FindChecker(key) == nullptr)) return false;
+        if (key != 0 && (key != line.rule || CheckerIndex(key) == kCheckerCount)) return false;
     }
     for (const ExtendedChecker &c : kCheckers) {
         bool used = false;
@@ -238,11 +258,11 @@ const char *FICoreRuleName(uint16_t rule) {
 }
 
 uint16_t FIRunExtendedChecker(uint16_t rule, FIReader *reader) {
-    const ExtendedChecker *c = FindChecker(rule);
-    return c != nullptr ? c->check(reader) : 0;
+    size_t i = CheckerIndex(rule);
+    return i != kCheckerCount ? kCheckers[i].check(reader) : 0;
 }
 
 const char *FIExtendedCheckerName(uint16_t rule) {
-    const ExtendedChecker *c = FindChecker(rule);
-    return c != nullptr ? c->name : nullptr;
+    size_t i = CheckerIndex(rule);
+    return i != kCheckerCount ? kCheckers[i].name : nullptr;
 }

@@ -55,4 +55,22 @@ std::vector<CorpusFile> CorpusFiles() {
     return rows;
 }
 
+std::vector<CorpusFile> ExtendedCorpusFiles() {
+    fs::path extended = fs::path(CorpusDir()) / "extended";
+    std::vector<fs::path> dirs;
+    if (fs::exists(extended))
+        for (const auto &dir : fs::directory_iterator(extended))
+            if (dir.is_directory() && fs::exists(dir.path() / "expected.tsv")) dirs.push_back(dir.path());
+    std::sort(dirs.begin(), dirs.end());
+    std::vector<CorpusFile> rows;
+    for (const fs::path &d : dirs) {
+        const std::string prefix = "extended/" + d.filename().string() + "/";
+        for (CorpusFile row : ReadTable(d / "expected.tsv")) {
+            row.path = prefix + row.path;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 }  // namespace fitest

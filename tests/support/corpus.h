@@ -15,5 +15,9 @@ struct CorpusFile {
 
 std::string CorpusDir();
 std::vector<CorpusFile> CorpusFiles();
+// Every row of tests/corpus/extended/<family>/expected.tsv, paths relative
+// to tests/corpus; the IDs are those of identification with
+// FI_IDFLAG_EXTENDED (and the text fallback).
+std::vector<CorpusFile> ExtendedCorpusFiles();
 
 }  // namespace fitest

@@ -79,9 +79,10 @@ bool IsMarkCandidate(uint8_t before, uint8_t c, bool hasNext, uint8_t next) {
 }
 
 uint32_t CountMarkCandidates(const uint8_t *p, uint32_t length) {
-    using namespace fiscan;
     uint32_t end = length < kLastExamined + 1 ? length : kLastExamined + 1;  // examined: [2, end)
     uint32_t i = kFirstExamined, count = 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
     Lanes tally = Splat(0);
     // Sixteen places at a time while the byte after the last one is data.
     for (; i + kLanes <= end && i + kLanes < length; i += kLanes) {
@@ -98,6 +99,7 @@ uint32_t CountMarkCandidates(const uint8_t *p, uint32_t length) {
         tally += top & (ends | esc) & Splat(1);
     }
     for (size_t k = 0; k < kLanes; ++k) count += tally[k];
+#endif
     for (; i < end; ++i) count += IsMarkCandidate(p[i - 1], p[i], i + 1 < length, i + 1 < length ? p[i + 1] : 0);
     return count;
 }
@@ -108,9 +110,10 @@ uint32_t CountMarkCandidates(const uint8_t *p, uint32_t length) {
 constexpr uint32_t kLineEndsNeeded = uint32_t(kGoodLinesNeeded) - 1;
 
 uint32_t CountLineEnds(const uint8_t *p, uint32_t length) {
-    using namespace fiscan;
     uint32_t end = length < kLastExamined + 1 ? length : kLastExamined + 1;  // CR at [2, end), LF after it
     uint32_t i = kFirstExamined, count = 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
     Lanes tally = Splat(0);
     for (; i + kLanes <= end && i + kLanes < length; i += kLanes) {
         Lanes c, next;
@@ -121,6 +124,7 @@ uint32_t CountLineEnds(const uint8_t *p, uint32_t length) {
         tally += cr & lf & Splat(1);
     }
     for (size_t k = 0; k < kLanes; ++k) count += tally[k];
+#endif
     for (; i < end && i + 1 < length; ++i)
         count += (p[i] == kCR || p[i] == 0x8D) && (p[i + 1] == kLF || p[i + 1] == 0x8A);
     return count;

@@ -186,6 +186,7 @@ constexpr bool NoThirdByteIsZero() {
 }
 static_assert(NoThirdByteIsZero(), "a line start ends inside the data");
 
+#if FI_SCAN_IN_LANES
 template <size_t N>
 fiscan::Lanes AnyOf(fiscan::Lanes block, const uint8_t (&values)[N]) {
     fiscan::Lanes hit = fiscan::Splat(0);
@@ -193,10 +194,13 @@ fiscan::Lanes AnyOf(fiscan::Lanes block, const uint8_t (&values)[N]) {
     return hit;
 }
 
+#endif
+
 // The first place from i on (at most `end`) where a line start can begin: its
 // stored second byte is one of the six and its third one of the eight. Sixteen
 // places at a time; the test of each place found is the full one.
 uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
+#if FI_SCAN_IN_LANES
     using namespace fiscan;
     for (; i + 2 + kLanes <= end + 2; i += kLanes) {
         Lanes second, third;
@@ -207,6 +211,7 @@ uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
         size_t lane = FirstLane(possible & AnyOf(third, kStoredThirdBytes.values));
         if (lane != kLanes) return i + uint32_t(lane);
     }
+#endif
     for (; i < end; ++i) {
         bool second = false, third = false;
         for (uint8_t v : kStoredSecondBytes.values) second |= block[i + 1] == v;

@@ -1,4 +1,5 @@
-/* A program outside the project that uses the installed library. */
+/* A program outside the project that uses the installed library and its
+   bundled host: prints the ID and name of the file it is given. */
 #include <stdio.h>
 
 #include "fi/fi_host.h"
