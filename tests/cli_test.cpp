@@ -286,9 +286,9 @@ TEST(Cli, TextFallbackAndMime) {
     } cases[] = {
         {{"-b", "--no-text", dir / "t.txt"}, "(1999)"},
         {{"-b", dir / "t.txt"}, "(4022)"},
-        {{"-b", "--mime", dir / "t.txt"}, "text/plain\n"},
+        {{"-b", "--mime", dir / "t.txt"}, "text/plain; charset=us-ascii\n"},
         {{"-b", "--mime", dir / "n.bin"}, "application/octet-stream\n"},
-        {{"--mime", dir / "t.txt"}, (dir / "t.txt") + ": text/plain\n"},
+        {{"--mime", dir / "t.txt"}, (dir / "t.txt") + ": text/plain; charset=us-ascii\n"},
     };
     for (const Case &c : cases) {
         Result run = Fid(c.args);

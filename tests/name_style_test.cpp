@@ -26,6 +26,7 @@ const std::set<std::string> kNouns = {
     "text", "vcard", "video", "workbook", "worksheet", "workspace", "object", "library", "package",
     "font", "collection", "profile", "script", "key", "certificate", "signature", "bytecode", "module",
     "catalog", "playlist", "empty", "unidentified", "binary", "record", "journal", "data", "dll",
+    "feed", "request", "list",
 };
 
 // Byte-level detail: two or more hex bytes in a row, a 32-bit class number,

@@ -92,7 +92,11 @@ TEST(ReportHtml, NumbersAreWrittenForPeople) {
 
 TEST(ReportChart, BarsPastTheTopBecomeOneOther) {
     std::vector<fid::Bar> bars;
-    for (int i = 0; i < 30; ++i) bars.push_back(fid::Bar{"f" + std::to_string(i), uint64_t(100 - i), ""});
+    for (int i = 0; i < 30; ++i) {
+        fid::Bar bar{"f", uint64_t(100 - i), ""};
+        bar.label += std::to_string(i);  // (appended: GCC 12 misjudges a literal + to_string)
+        bars.push_back(bar);
+    }
     std::vector<fid::Bar> kept = fid::TopAndOther(bars, 25, fid::Grouped);
     ASSERT_EQ(kept.size(), 26u);
     EXPECT_EQ(kept.back().label, "other");

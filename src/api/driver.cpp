@@ -222,10 +222,14 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
         if (walk.setAsideByExtension) why->rule = fiext::kRuleExactExtension;
         FIRefinement refined = FIRefineClassicAnswer(ruleContext, *id, DecidedBySignature(*why), textFallback);
         if (refined.id != 0) {
-            *id = refined.id;
-            why->decidedBy = FI_DECIDED_RULE;
-            why->rule = refined.rule;
             why->charset = refined.charset;
+            // A refinement that keeps the answer adds only what it learnt
+            // (the charset of a text): what decided stays as it was.
+            if (refined.id != *id) {
+                *id = refined.id;
+                why->decidedBy = FI_DECIDED_RULE;
+                why->rule = refined.rule;
+            }
         }
     }
     io->Seek(io, IOSEEK_SET, 0);
