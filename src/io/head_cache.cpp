@@ -53,6 +53,10 @@ const uint8_t *View(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *w
 
 }  // namespace
 
+const uint8_t *FIHeadCacheView(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *wholeFile) {
+    return View(cache, want, length, wholeFile);
+}
+
 const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length) {
     return View(cache, want, length, nullptr);
 }

@@ -50,6 +50,9 @@ bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t si
 // the host fails.
 const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length);
 
+// The same, saying also (when asked) whether the file ends there.
+const uint8_t *FIHeadCacheView(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *wholeFile);
+
 // The file's first bytes as the head holds them, extended to want bytes
 // (fewer when the file is shorter: *length says how many, and *wholeFile,
 // when asked, whether the file ends there). Null when r carries no head or
