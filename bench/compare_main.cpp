@@ -3,12 +3,14 @@
 // for every contestant and none gets a quieter machine than another.
 //
 //   fi_compare LIST [ROUNDS]            LIST: one path per line (bench/file-list.sh makes one)
-//   fi_compare --instructions LIST      under callgrind (bench/instructions.sh): the
+//   fi_compare --instructions LIST [FLAGS]
+//                                       under callgrind (bench/instructions.sh): the
 //                                       identifications of each outcome class between
-//                                       two dumps of the counts
+//                                       two dumps of the counts; FLAGS the FI_IDFLAG_...
+//                                       bits (default 1, the text fallback)
 //
-// Contestants: fid as the fid tool runs it (text fallback on), fid with the
-// text fallback off, libmagic, the floor (open, read 4096 bytes, close) and
+// Contestants: fid with the text fallback on, fid with it off, fid with the
+// extended catalogue (and the text fallback), libmagic, the floor (open, read 4096 bytes, close) and
 // fid's own I/O floor (open, fstat, the very reads that fid makes of that
 // file, close: no identification). Prints files per second and time per file
 // for each, by outcome class as well, with the bytes fid read per file,
@@ -77,7 +79,7 @@ std::vector<File> ReadList(const char *path) {
     return files;
 }
 
-void SetTextFallback(UTOptionSet *set, bool on) { UTSetOption(set, FIOPT_IDFLAGS, on ? 1u : 0u); }
+void SetFlags(UTOptionSet *set, uint32_t flags) { UTSetOption(set, FIOPT_IDFLAGS, flags); }
 
 bool StartsWithElf(const std::string &path) {
     char magic[4] = {};
@@ -90,7 +92,7 @@ bool StartsWithElf(const std::string &path) {
 
 // Outcome with the text fallback on, and the reads it took.
 void Classify(UTOptionSet *set, File &f) {
-    SetTextFallback(set, true);
+    SetFlags(set, FI_IDFLAG_TEXT);
     IOObject *io = nullptr;
     std::vector<Read> reads;
     tRecording = &reads;
@@ -133,8 +135,8 @@ void IoFloor(const File &f) {
     close(fd);
 }
 
-void Fid(UTOptionSet *set, bool text, const File &f) {
-    SetTextFallback(set, text);
+void Fid(UTOptionSet *set, uint32_t flags, const File &f) {
+    SetFlags(set, flags);
     uint16_t id = 0;
     FIIdFile(IOSPEC_PATH, f.path.c_str(), 0, &id);
 }
@@ -144,8 +146,9 @@ void Magic(magic_t cookie, const File &f) {
     (void)answer;
 }
 
-enum Contestant { kFidText, kFidNoText, kMagic, kFloor, kIoFloor, kContestants };
-const char *const kContestantNames[kContestants] = {"fid", "fid --no-text", "libmagic", "floor", "fid I/O floor"};
+enum Contestant { kFidText, kFidNoText, kFidExtended, kMagic, kFloor, kIoFloor, kContestants };
+const char *const kContestantNames[kContestants] = {"fid (text on)", "fid (text off)", "fid (extended)",
+                                                    "libmagic",      "floor",          "fid I/O floor"};
 
 struct Tally {
     double seconds[kContestants][kClasses] = {};
@@ -179,8 +182,9 @@ void TimedPass(const std::vector<File> &files, UTOptionSet *set, magic_t cookie,
             int c = int((i + k) % kContestants);
             double t = 0;
             switch (c) {
-                case kFidText: t = Seconds([&] { Fid(set, true, f); }); break;
-                case kFidNoText: t = Seconds([&] { Fid(set, false, f); }); break;
+                case kFidText: t = Seconds([&] { Fid(set, FI_IDFLAG_TEXT, f); }); break;
+                case kFidNoText: t = Seconds([&] { Fid(set, 0, f); }); break;
+                case kFidExtended: t = Seconds([&] { Fid(set, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED, f); }); break;
                 case kMagic: t = Seconds([&] { Magic(cookie, f); }); break;
                 case kFloor: t = Seconds([&] { Floor(f); }); break;
                 default: t = Seconds([&] { IoFloor(f); }); break;
@@ -196,7 +200,7 @@ struct Reading {
 
 // Untimed pass: what fid asked of the host, and what the library allocated.
 Reading MeteredPass(const std::vector<File> &files, UTOptionSet *set) {
-    SetTextFallback(set, true);
+    SetFlags(set, FI_IDFLAG_TEXT);
     Reading r;
     for (const File &f : files) {
         IOObject *inner = nullptr;
@@ -226,18 +230,20 @@ void Report(const Tally &t, int rounds, const Reading &r, const std::vector<File
     for (int c = 0; c < kContestants; ++c)
         std::printf("%-16s %10.0f %9.2f %8.2f\n", kContestantNames[c], n / t.Total(c), Micros(t.Total(c), uint64_t(n)),
                     t.Total(c) / floorTime);
-    std::printf("fid / libmagic        %.1fx (text fallback on), %.1fx (off)\n", t.Total(kMagic) / t.Total(kFidText),
-                t.Total(kMagic) / t.Total(kFidNoText));
-    std::printf("\nby outcome (fid with the text fallback on), us per file and times the floor of the same files\n");
-    std::printf("%-13s %7s %8s %8s %8s %8s %8s\n", "class", "files", "fid", "x floor", "no-text", "x floor", "I/O flr");
+    std::printf("fid / libmagic        %.1fx (text fallback on), %.1fx (off), %.1fx (extended)\n",
+                t.Total(kMagic) / t.Total(kFidText), t.Total(kMagic) / t.Total(kFidNoText),
+                t.Total(kMagic) / t.Total(kFidExtended));
+    std::printf("\nby outcome (that of fid with the text fallback on): us per file, and times the floor of the same files\n");
+    std::printf("%-13s %7s %8s %7s %8s %7s %8s %7s %7s\n", "class", "files", "text on", "x floor", "off", "x floor",
+                "extended", "x floor", "I/O fl.");
     for (int k = 0; k < kClasses; ++k) {
         uint64_t m = t.files[k];
         if (m == 0) continue;
         double fl = t.seconds[kFloor][k];
-        std::printf("%-13s %7llu %8.2f %8.2f %8.2f %8.2f %8.2f\n", kClassNames[k],
-                    static_cast<unsigned long long>(m / uint64_t(rounds)), Micros(t.seconds[kFidText][k], m),
-                    t.seconds[kFidText][k] / fl, Micros(t.seconds[kFidNoText][k], m), t.seconds[kFidNoText][k] / fl,
-                    t.seconds[kIoFloor][k] / fl);
+        std::printf("%-13s %7llu", kClassNames[k], static_cast<unsigned long long>(m / uint64_t(rounds)));
+        for (int c : {int(kFidText), int(kFidNoText), int(kFidExtended)})
+            std::printf(" %8.2f %7.2f", Micros(t.seconds[c][k], m), t.seconds[c][k] / fl);
+        std::printf(" %7.2f\n", t.seconds[kIoFloor][k] / fl);
     }
     uint64_t preads = 0;
     for (const File &f : files) preads += f.reads.size();
@@ -251,7 +257,7 @@ void Report(const Tally &t, int rounds, const Reading &r, const std::vector<File
 
 // Under callgrind started with --instr-atstart=no: the counts of each
 // class's identifications (text fallback on) in a dump of their own.
-int Instructions(std::vector<File> &files, UTOptionSet *set) {
+int Instructions(std::vector<File> &files, UTOptionSet *set, uint32_t flags) {
     for (File &f : files) Classify(set, f);
     for (int k = 0; k < kClasses; ++k) {
         uint64_t n = 0;
@@ -259,7 +265,7 @@ int Instructions(std::vector<File> &files, UTOptionSet *set) {
         CALLGRIND_START_INSTRUMENTATION;
         for (const File &f : files)
             if (f.outcome == k) {
-                Fid(set, true, f);
+                Fid(set, flags, f);
                 ++n;
             }
         CALLGRIND_STOP_INSTRUMENTATION;
@@ -286,7 +292,10 @@ int main(int argc, char **argv) {
     if (files.empty() || rounds < 1) return 2;
     UTOptionSet *set = UTCreateOptionSet();
     UTSetGlobalOptionSet(set);
-    if (instructions) return Instructions(files, set);
+    if (instructions) {
+        uint32_t flags = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 0)) : FI_IDFLAG_TEXT;
+        return Instructions(files, set, flags);
+    }
 
     magic_t cookie = magic_open(MAGIC_NONE);
     if (cookie == nullptr || magic_load(cookie, nullptr) != 0) {

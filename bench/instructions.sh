@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Instructions per identification (fid's FIIdFile with the text fallback on,
-# host included), by outcome class, counted by callgrind.
-#   bench/instructions.sh FI_COMPARE LIST
+# Instructions per identification (fid's FIIdFile, host included), by
+# outcome class (that of the text fallback on), counted by callgrind. FLAGS:
+# the FI_IDFLAG_... bits, 1 (the text fallback) unless given; 3 adds the
+# extended catalogue.
+#   bench/instructions.sh FI_COMPARE LIST [FLAGS]
 set -eu
-compare=$1 list=$2
+compare=$1 list=$2 flags=${3:-1}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out/cg.%p" \
-    "$compare" --instructions "$list" > /dev/null 2> "$out/log"
+    "$compare" --instructions "$list" "$flags" > /dev/null 2> "$out/log"
 total=0 files=0
 printf '%-13s %7s %12s\n' class files instr/file
 for f in "$out"/cg.*.*; do
