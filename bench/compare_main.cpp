@@ -249,7 +249,8 @@ void Report(const Tally &t, int rounds, const Reading &r, const std::vector<File
     for (const File &f : files) preads += f.reads.size();
     std::printf("\nbytes read per file   %.0f   (%.2f host reads, %.2f system reads)\n", double(r.bytes) / double(r.files),
                 double(r.reads) / double(r.files), double(preads) / double(files.size()));
-    std::printf("library allocations   %.3f per identification\n", double(r.libraryAllocs) / double(r.files));
+    std::printf("heap allocations      %.3f per identification, inside FIIdHandle (the host's, for storages, included)\n",
+                double(r.libraryAllocs) / double(r.files));
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory           %ld KiB (whole process, libmagic's database included)\n", usage.ru_maxrss);
