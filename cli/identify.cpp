@@ -69,7 +69,8 @@ void IdentifyOpened(IOObject *io, Outcome &outcome) {
 }
 
 void IdentifyPath(const Input &input, Outcome &outcome) {
-    const char *path = input.path.c_str();
+    const std::string &toOpen = input.openPath.empty() ? input.path : input.openPath;
+    const char *path = toOpen.c_str();
     IOObject *io = nullptr;
     // The host opens with O_NONBLOCK and refuses anything but a regular
     // file, so a path that turned into a FIFO meanwhile is not waited on.
@@ -106,7 +107,10 @@ Outcome Identify(Input &input) {
     outcome.path = input.path;
     try {
         switch (input.kind) {
-            case Input::Kind::Path: IdentifyPath(input, outcome); break;
+            case Input::Kind::Path:
+                IdentifyPath(input, outcome);
+                input.descriptor.reset();
+                break;
             case Input::Kind::Memory:
                 IdentifyMemory(input.bytes.data(), input.bytes.size(), nullptr, outcome);
                 input.bytes = {};
