@@ -1,19 +1,31 @@
 // fid against libmagic and against the floor of reading a file at all, on
 // one list of files, interleaved so that each file is hot in the page cache
-// for all three and no tool gets a quieter machine than another.
+// for every contestant and none gets a quieter machine than another.
 //
-//   fi_compare LIST [ROUNDS]    LIST: one path per line (bench/file-list.sh makes one)
+//   fi_compare LIST [ROUNDS]            LIST: one path per line (bench/file-list.sh makes one)
+//   fi_compare --instructions LIST [FLAGS]
+//                                       under callgrind (bench/instructions.sh): the
+//                                       identifications of each outcome class between
+//                                       two dumps of the counts; FLAGS the FI_IDFLAG_...
+//                                       bits (default 1, the text fallback)
 //
-// Prints files per second for each, the ratios, bytes fid read per file
-// (through a metered host object), heap allocations per identification and
-// the process's peak memory.
+// Contestants: fid with the text fallback on, fid with it off, fid with the
+// extended catalogue (and the text fallback), libmagic, the floor (open, read 4096 bytes, close) and
+// fid's own I/O floor (open, fstat, the very reads that fid makes of that
+// file, close: no identification). Prints files per second and time per file
+// for each, by outcome class as well, with the bytes fid read per file,
+// heap allocations per identification and the process's peak memory.
 #include <fcntl.h>
 #include <magic.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,43 +39,131 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kFloorRead = 4096;   // what any identifier must at least read
-constexpr size_t kMinFiles = 10000;
+constexpr size_t kMinFiles = 12000;
 constexpr int kDefaultRounds = 3;
 
-std::vector<std::string> ReadList(const char *path) {
-    std::vector<std::string> files;
+// The reads that fid's host makes of a file, recorded once and replayed by
+// fid's I/O floor.
+struct Read {
+    off_t offset;
+    size_t size;
+};
+std::vector<Read> *tRecording = nullptr;
+
+}  // namespace
+
+// The host reads files with pread; this one notes each read while a
+// recording is on, and reads as the system does.
+extern "C" ssize_t pread(int fd, void *buffer, size_t size, off_t offset) {
+    if (tRecording != nullptr) tRecording->push_back({offset, size});
+    return syscall(SYS_pread64, fd, buffer, size, offset);
+}
+extern "C" ssize_t pread64(int fd, void *buffer, size_t size, off_t offset) { return pread(fd, buffer, size, offset); }
+
+namespace {
+
+enum Class { kText, kUnidentified, kElf, kByEntry, kByChecker, kClasses };
+const char *const kClassNames[kClasses] = {"text", "unidentified", "ELF", "entry", "checker"};
+
+struct File {
+    std::string path;
+    Class outcome = kUnidentified;
+    std::vector<Read> reads;
+};
+
+std::vector<File> ReadList(const char *path) {
+    std::vector<File> files;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty()) files.push_back(line);
+        if (!line.empty()) files.push_back(File{line, kUnidentified, {}});
     return files;
 }
 
-// The least work a content identifier can do: open, read one block, close.
-void Floor(const std::string &path) {
-    static thread_local char block[kFloorRead];
+void SetFlags(UTOptionSet *set, uint32_t flags) { UTSetOption(set, FIOPT_IDFLAGS, flags); }
+
+bool StartsWithElf(const std::string &path) {
+    char magic[4] = {};
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool elf = read(fd, magic, 4) == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+    close(fd);
+    return elf;
+}
+
+// Outcome with the text fallback on, and the reads it took.
+void Classify(UTOptionSet *set, File &f) {
+    SetFlags(set, FI_IDFLAG_TEXT);
+    IOObject *io = nullptr;
+    std::vector<Read> reads;
+    tRecording = &reads;
+    if (IOOpen(&io, IOSPEC_PATH, f.path.c_str(), 1) == 0) {
+        uint16_t id = 0;
+        FIExplanation why{};
+        FIIdHandleExplain(io, &id, &why);
+        io->Close(io);
+        if (why.decidedBy == FI_DECIDED_TEXT && id == FI_TEXT) f.outcome = kText;
+        else if (why.decidedBy == FI_DECIDED_ENTRY) f.outcome = kByEntry;
+        else if (why.decidedBy == FI_DECIDED_CHECKER) f.outcome = kByChecker;
+        else f.outcome = kUnidentified;
+    }
+    tRecording = nullptr;
+    f.reads = std::move(reads);
+    if (StartsWithElf(f.path)) f.outcome = kElf;
+}
+
+// The least work a content identifier can do: open, read one block, close.
+void Floor(const File &f) {
+    static char block[kFloorRead];
+    int fd = open(f.path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return;
     ssize_t got = read(fd, block, sizeof block);
     (void)got;
     close(fd);
 }
 
-uint16_t Fid(const std::string &path) {
-    uint16_t id = 0;
-    FIIdFile(IOSPEC_PATH, path.c_str(), 0, &id);
-    return id;
+// What fid's host asks of the system for this file, without identifying it.
+void IoFloor(const File &f) {
+    static char block[1 << 16];
+    int fd = open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0)
+        for (const Read &r : f.reads) {
+            ssize_t got = syscall(SYS_pread64, fd, block, r.size < sizeof block ? r.size : sizeof block, r.offset);
+            (void)got;
+        }
+    close(fd);
 }
 
-void Magic(magic_t cookie, const std::string &path) {
-    const char *answer = magic_file(cookie, path.c_str());
+void Fid(UTOptionSet *set, uint32_t flags, const File &f) {
+    SetFlags(set, flags);
+    uint16_t id = 0;
+    FIIdFile(IOSPEC_PATH, f.path.c_str(), 0, &id);
+}
+
+void Magic(magic_t cookie, const File &f) {
+    const char *answer = magic_file(cookie, f.path.c_str());
     (void)answer;
 }
 
+enum Contestant { kFidText, kFidNoText, kFidExtended, kMagic, kFloor, kIoFloor, kContestants };
+const char *const kContestantNames[kContestants] = {"fid (text on)", "fid (text off)", "fid (extended)",
+                                                    "libmagic",      "floor",          "fid I/O floor"};
+
 struct Tally {
-    double fid = 0, magic = 0, floor = 0;  // seconds
-    // fid's time split by its answer: a format, or nothing claimed it.
-    double fidClaimed = 0, fidUnclaimed = 0;
-    uint64_t claimed = 0, unclaimed = 0;
+    double seconds[kContestants][kClasses] = {};
+    uint64_t files[kClasses] = {};
+
+    double Total(int c) const {
+        double s = 0;
+        for (int k = 0; k < kClasses; ++k) s += seconds[c][k];
+        return s;
+    }
+    uint64_t Files() const {
+        uint64_t n = 0;
+        for (uint64_t f : files) n += f;
+        return n;
+    }
 };
 
 template <typename F>
@@ -73,38 +173,38 @@ double Seconds(F &&work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One pass over the list; the order of the three rotates with each file.
-void TimedPass(const std::vector<std::string> &files, magic_t cookie, Tally &tally) {
+// One pass over the list; the order of the contestants rotates with each file.
+void TimedPass(const std::vector<File> &files, UTOptionSet *set, magic_t cookie, Tally &tally) {
     for (size_t i = 0; i < files.size(); ++i) {
-        const std::string &f = files[i];
-        for (size_t k = 0; k < 3; ++k) {
-            switch ((i + k) % 3) {
-                case 0: {
-                    uint16_t id = 0;
-                    double t = Seconds([&] { id = Fid(f); });
-                    tally.fid += t;
-                    bool nothing = id == FI_UNIDENTIFIED || id == 0;
-                    (nothing ? tally.fidUnclaimed : tally.fidClaimed) += t;
-                    ++(nothing ? tally.unclaimed : tally.claimed);
-                    break;
-                }
-                case 1: tally.magic += Seconds([&] { Magic(cookie, f); }); break;
-                default: tally.floor += Seconds([&] { Floor(f); }); break;
+        const File &f = files[i];
+        ++tally.files[f.outcome];
+        for (size_t k = 0; k < kContestants; ++k) {
+            int c = int((i + k) % kContestants);
+            double t = 0;
+            switch (c) {
+                case kFidText: t = Seconds([&] { Fid(set, FI_IDFLAG_TEXT, f); }); break;
+                case kFidNoText: t = Seconds([&] { Fid(set, 0, f); }); break;
+                case kFidExtended: t = Seconds([&] { Fid(set, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED, f); }); break;
+                case kMagic: t = Seconds([&] { Magic(cookie, f); }); break;
+                case kFloor: t = Seconds([&] { Floor(f); }); break;
+                default: t = Seconds([&] { IoFloor(f); }); break;
             }
+            tally.seconds[c][f.outcome] += t;
         }
     }
 }
 
 struct Reading {
-    uint64_t bytes = 0, reads = 0, libraryAllocs = 0, identified = 0, files = 0;
+    uint64_t bytes = 0, reads = 0, libraryAllocs = 0, files = 0;
 };
 
 // Untimed pass: what fid asked of the host, and what the library allocated.
-Reading MeteredPass(const std::vector<std::string> &files) {
+Reading MeteredPass(const std::vector<File> &files, UTOptionSet *set) {
+    SetFlags(set, FI_IDFLAG_TEXT);
     Reading r;
-    for (const std::string &f : files) {
+    for (const File &f : files) {
         IOObject *inner = nullptr;
-        if (IOOpen(&inner, IOSPEC_PATH, f.c_str(), 0) != 0) continue;
+        if (IOOpen(&inner, IOSPEC_PATH, f.path.c_str(), 0) != 0) continue;
         fitest::HostMeter meter;
         IOObject *io = fitest::MeterObject(inner, &meter);
         if (io == nullptr) { inner->Close(inner); continue; }
@@ -115,59 +215,103 @@ Reading MeteredPass(const std::vector<std::string> &files) {
         io->Close(io);
         r.bytes += meter.bytesRead;
         r.reads += meter.reads;
-        r.identified += id != FI_UNIDENTIFIED;
         ++r.files;
     }
     return r;
 }
 
+double Micros(double seconds, uint64_t n) { return n == 0 ? 0.0 : 1e6 * seconds / double(n); }
+
+void Report(const Tally &t, int rounds, const Reading &r, const std::vector<File> &files) {
+    double n = double(t.Files());
+    std::printf("files                 %zu x %d rounds\n", files.size(), rounds);
+    std::printf("%-16s %10s %9s %8s\n", "", "files/s", "us/file", "x floor");
+    double floorTime = t.Total(kFloor);
+    for (int c = 0; c < kContestants; ++c)
+        std::printf("%-16s %10.0f %9.2f %8.2f\n", kContestantNames[c], n / t.Total(c), Micros(t.Total(c), uint64_t(n)),
+                    t.Total(c) / floorTime);
+    std::printf("fid / libmagic        %.1fx (text fallback on), %.1fx (off), %.1fx (extended)\n",
+                t.Total(kMagic) / t.Total(kFidText), t.Total(kMagic) / t.Total(kFidNoText),
+                t.Total(kMagic) / t.Total(kFidExtended));
+    std::printf("\nby outcome (that of fid with the text fallback on): us per file, and times the floor of the same files\n");
+    std::printf("%-13s %7s %8s %7s %8s %7s %8s %7s %7s\n", "class", "files", "text on", "x floor", "off", "x floor",
+                "extended", "x floor", "I/O fl.");
+    for (int k = 0; k < kClasses; ++k) {
+        uint64_t m = t.files[k];
+        if (m == 0) continue;
+        double fl = t.seconds[kFloor][k];
+        std::printf("%-13s %7llu", kClassNames[k], static_cast<unsigned long long>(m / uint64_t(rounds)));
+        for (int c : {int(kFidText), int(kFidNoText), int(kFidExtended)})
+            std::printf(" %8.2f %7.2f", Micros(t.seconds[c][k], m), t.seconds[c][k] / fl);
+        std::printf(" %7.2f\n", t.seconds[kIoFloor][k] / fl);
+    }
+    uint64_t preads = 0;
+    for (const File &f : files) preads += f.reads.size();
+    std::printf("\nbytes read per file   %.0f   (%.2f host reads, %.2f system reads)\n", double(r.bytes) / double(r.files),
+                double(r.reads) / double(r.files), double(preads) / double(files.size()));
+    std::printf("heap allocations      %.3f per identification, inside FIIdHandle (the host's, for storages, included)\n",
+                double(r.libraryAllocs) / double(r.files));
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory           %ld KiB (whole process, libmagic's database included)\n", usage.ru_maxrss);
+}
+
+// Under callgrind started with --instr-atstart=no: the counts of each
+// class's identifications (text fallback on) in a dump of their own.
+int Instructions(std::vector<File> &files, UTOptionSet *set, uint32_t flags) {
+    for (File &f : files) Classify(set, f);
+    for (int k = 0; k < kClasses; ++k) {
+        uint64_t n = 0;
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_START_INSTRUMENTATION;
+        for (const File &f : files)
+            if (f.outcome == k) {
+                Fid(set, flags, f);
+                ++n;
+            }
+        CALLGRIND_STOP_INSTRUMENTATION;
+        char label[64];
+        std::snprintf(label, sizeof label, "%s %llu", kClassNames[k], static_cast<unsigned long long>(n));
+        CALLGRIND_DUMP_STATS_AT(label);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: fi_compare LIST [ROUNDS]\n");
+    bool instructions = argc > 1 && std::strcmp(argv[1], "--instructions") == 0;
+    if (argc < 2 + int(instructions)) {
+        std::fprintf(stderr, "usage: fi_compare LIST [ROUNDS] | fi_compare --instructions LIST\n");
         return 2;
     }
-    std::vector<std::string> files = ReadList(argv[1]);
-    int rounds = argc > 2 ? std::atoi(argv[2]) : kDefaultRounds;
+    std::vector<File> files = ReadList(argv[1 + int(instructions)]);
+    int rounds = !instructions && argc > 2 ? std::atoi(argv[2]) : kDefaultRounds;
     if (files.size() < kMinFiles)
         std::fprintf(stderr, "fi_compare: warning: %zu files; the comparison wants at least %zu\n", files.size(),
                      kMinFiles);
     if (files.empty() || rounds < 1) return 2;
+    UTOptionSet *set = UTCreateOptionSet();
+    UTSetGlobalOptionSet(set);
+    if (instructions) {
+        uint32_t flags = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 0)) : FI_IDFLAG_TEXT;
+        return Instructions(files, set, flags);
+    }
 
     magic_t cookie = magic_open(MAGIC_NONE);
     if (cookie == nullptr || magic_load(cookie, nullptr) != 0) {
         std::fprintf(stderr, "fi_compare: cannot load the magic database\n");
         return 1;
     }
+    for (File &f : files) Classify(set, f);
     Tally warm;
-    TimedPass(files, cookie, warm);  // fills the page cache and libmagic's lazy state
+    TimedPass(files, set, cookie, warm);  // fills the page cache and libmagic's lazy state
     Tally tally;
-    for (int i = 0; i < rounds; ++i) TimedPass(files, cookie, tally);
-    Reading r = MeteredPass(files);
+    for (int i = 0; i < rounds; ++i) TimedPass(files, set, cookie, tally);
+    Reading r = MeteredPass(files, set);
     magic_close(cookie);
-
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    double n = double(files.size()) * rounds;
-    double fidRate = n / tally.fid, magicRate = n / tally.magic, floorRate = n / tally.floor;
-    std::printf("files                 %zu x %d rounds\n", files.size(), rounds);
-    std::printf("fid      files/s      %.0f\n", fidRate);
-    std::printf("libmagic files/s      %.0f\n", magicRate);
-    std::printf("floor    files/s      %.0f   (open, read %zu bytes, close)\n", floorRate, kFloorRead);
-    std::printf("fid / libmagic        %.1fx\n", fidRate / magicRate);
-    std::printf("floor / fid           %.2fx\n", floorRate / fidRate);
-    auto micros = [](double seconds, uint64_t n) { return n == 0 ? 0.0 : 1e6 * seconds / double(n); };
-    std::printf("fid per file          %.1f us: %.1f us when a format is found (%llu), %.1f us when nothing is (%llu)\n",
-                micros(tally.fid, uint64_t(n)), micros(tally.fidClaimed, tally.claimed),
-                static_cast<unsigned long long>(tally.claimed), micros(tally.fidUnclaimed, tally.unclaimed),
-                static_cast<unsigned long long>(tally.unclaimed));
-    std::printf("floor per file        %.1f us\n", micros(tally.floor, uint64_t(n)));
-    std::printf("bytes read per file   %.0f   (%.2f host reads)\n", double(r.bytes) / double(r.files),
-                double(r.reads) / double(r.files));
-    std::printf("library allocations   %.3f per identification\n", double(r.libraryAllocs) / double(r.files));
-    std::printf("identified            %.1f%% of %llu opened\n", 100.0 * double(r.identified) / double(r.files),
-                static_cast<unsigned long long>(r.files));
-    std::printf("peak memory           %ld KiB (whole process, libmagic's database included)\n", usage.ru_maxrss);
+    Report(tally, rounds, r, files);
+    UTSetGlobalOptionSet(nullptr);
+    UTFreeOptionSet(set);
     return 0;
 }

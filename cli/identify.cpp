@@ -59,9 +59,8 @@ void IdentifyMemory(const uint8_t *data, size_t size, const char *name, Outcome 
     io->Close(io);
 }
 
-void IdentifyAsFileObject(const std::string &path, Outcome &outcome) {
-    IOObject *io = nullptr;
-    if (IOOpen(&io, IOSPEC_PATH, path.c_str(), kOpenFlags) != 0 || io == nullptr) {
+void IdentifyOpened(IOObject *io, Outcome &outcome) {
+    if (io == nullptr) {
         outcome.error = OpenFailureReason();
         return;
     }
@@ -72,17 +71,24 @@ void IdentifyAsFileObject(const std::string &path, Outcome &outcome) {
 void IdentifyPath(const Input &input, Outcome &outcome) {
     const std::string &toOpen = input.openPath.empty() ? input.path : input.openPath;
     const char *path = toOpen.c_str();
-    // Look before opening: a FIFO or a device must not even be opened, since
-    // opening some devices already does something (a tape rewinds).
-    if (!input.knownRegular) {
-        struct stat st;
-        if (::stat(path, &st) != 0) { outcome.error = std::strerror(errno); return; }
-        if (const char *reason = NotAFileReason(st.st_mode)) { outcome.error = reason; return; }
-    }
-    // The host opens it with O_NONBLOCK and refuses anything but a regular
+    IOObject *io = nullptr;
+    // The host opens with O_NONBLOCK and refuses anything but a regular
     // file, so a path that turned into a FIFO meanwhile is not waited on.
     // It reads only the places identification asks for.
-    IdentifyAsFileObject(toOpen, outcome);
+    if (input.knownRegular) {
+        if (IOOpen(&io, IOSPEC_PATH, path, kOpenFlags) != 0) io = nullptr;
+        IdentifyOpened(io, outcome);
+        return;
+    }
+    // Look before opening: a FIFO or a device must not even be opened, since
+    // opening some devices already does something (a tape rewinds). What
+    // the look found goes to the host, which need not look again.
+    struct stat st;
+    if (::stat(path, &st) != 0) { outcome.error = std::strerror(errno); return; }
+    if (const char *reason = NotAFileReason(st.st_mode)) { outcome.error = reason; return; }
+    IOStatedPathSpec spec{path, static_cast<uint64_t>(st.st_size)};
+    if (IOOpen(&io, IOSPEC_STATED_PATH, &spec, kOpenFlags) != 0) io = nullptr;
+    IdentifyOpened(io, outcome);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "pipeline.h"
 
+#include <sched.h>
+
 #include "identify.h"
 
 namespace fid {
@@ -83,6 +85,10 @@ void Pipeline::StartWorkerLocked() {
 }
 
 void Pipeline::Work() {
+    // A descriptor table of its own: the opens and closes of many workers
+    // would otherwise queue on the one lock of the process's table. Where
+    // that cannot be had, the worker shares the process's table as before.
+    ::unshare(CLONE_FILES);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workAvailable_.wait(lock, [this] { return closing_ || nextToClaim_ < base_ + window_.size(); });

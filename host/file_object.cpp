@@ -92,19 +92,22 @@ int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : ENOTSUP; }
 
 }  // namespace
 
-IOObject *OpenPathObject(const char *path, int *error) {
+namespace {
+
+// O_NONBLOCK so that a FIFO or a device never makes open wait; such
+// objects are refused before anything is read from them.
+int OpenForReading(const char *path, int *error) {
     *error = 0;
-    if (path == nullptr || *path == '\0') { *error = ENOENT; return nullptr; }
-    // O_NONBLOCK so that a FIFO or a device never makes open wait; such
-    // objects are refused below before anything is read from them.
+    if (path == nullptr || *path == '\0') { *error = ENOENT; return -1; }
     int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) { *error = errno; return nullptr; }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) { *error = errno; ::close(fd); return nullptr; }
-    if (!S_ISREG(st.st_mode)) { *error = NotRegularError(st.st_mode); ::close(fd); return nullptr; }
+    if (fd < 0) *error = errno;
+    return fd;
+}
+
+IOObject *FileObject(int fd, uint64_t size, const char *path, int *error) {
     std::shared_ptr<ByteSource> source;
     try {
-        source = std::make_shared<FileSource>(fd, static_cast<uint64_t>(st.st_size));
+        source = std::make_shared<FileSource>(fd, size);
     } catch (...) {
         ::close(fd);
         *error = ENOMEM;
@@ -113,6 +116,22 @@ IOObject *OpenPathObject(const char *path, int *error) {
     IOObject *io = NewHostObject(std::move(source), path);
     if (io == nullptr) *error = ENOMEM;
     return io;
+}
+
+}  // namespace
+
+IOObject *OpenPathObject(const char *path, int *error) {
+    int fd = OpenForReading(path, error);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) { *error = errno; ::close(fd); return nullptr; }
+    if (!S_ISREG(st.st_mode)) { *error = NotRegularError(st.st_mode); ::close(fd); return nullptr; }
+    return FileObject(fd, static_cast<uint64_t>(st.st_size), path, error);
+}
+
+IOObject *OpenStatedPathObject(const char *path, uint64_t size, int *error) {
+    int fd = OpenForReading(path, error);
+    return fd < 0 ? nullptr : FileObject(fd, size, path, error);
 }
 
 }  // namespace fihost

@@ -9,6 +9,10 @@ namespace fihost {
 // On failure *error holds the reason as an errno value.
 IOObject *OpenPathObject(const char *path, int *error);
 
+// The same for a path that the caller found to be a regular file of size
+// bytes just before: it is not looked at again.
+IOObject *OpenStatedPathObject(const char *path, uint64_t size, int *error);
+
 // Wraps caller-owned memory; the bytes must outlive the object.
 IOObject *OpenMemoryObject(const IOMemorySpec *spec);
 

@@ -16,6 +16,12 @@ extern "C" IOERR IOOpen(IOObject **out, uint32_t specType, const void *spec, uin
         case IOSPEC_PATH:
             *out = fihost::OpenPathObject(static_cast<const char *>(spec), &lastOpenError);
             break;
+        case IOSPEC_STATED_PATH: {
+            const auto *stated = static_cast<const IOStatedPathSpec *>(spec);
+            if (stated == nullptr) { lastOpenError = EINVAL; break; }
+            *out = fihost::OpenStatedPathObject(stated->path, stated->size, &lastOpenError);
+            break;
+        }
         case IOSPEC_MEMORY:
             *out = fihost::OpenMemoryObject(static_cast<const IOMemorySpec *>(spec));
             if (*out == nullptr) lastOpenError = EINVAL;

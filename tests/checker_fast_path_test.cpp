@@ -15,6 +15,7 @@
 #include "io/reader.h"
 #include "signature/dispatch.h"
 #include "support/corpus.h"
+#include "support/identification.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ uint16_t RunChecker(uint16_t id, const std::vector<uint8_t> &bytes, bool withHea
     IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
     IOObject *io = nullptr;
     if (IOOpen(&io, IOSPEC_MEMORY, &spec, 0) != 0) return 0xFFFF;
-    FIHeadCache cache;
     uint16_t answer;
-    {
-        FIHeadCacheScope scope(cache, withHead ? io : nullptr);
+    if (withHead) {
+        fitest::InIdentification identification(io);
+        answer = FIRunChecker(id, identification.reader());
+    } else {
         FIReader *reader = FIReaderCreate(io);
         answer = FIRunChecker(id, reader);
         FIReaderFree(reader);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "fi/fi_host.h"
@@ -40,9 +41,11 @@ TEST(Driver, LeavesTheObjectOpenAtOffsetZero) {
     EXPECT_EQ(obj.closes, 0);
 }
 
-// Spine deviation 3: with no reader (no memory) nothing runs; the object is
-// sought to 0 and the answer is 0xFFFF with the ID 0.
-TEST(Driver, NoReaderRunsNothingAndAnswersFFFFWithIdZero) {
+// Spine deviation 3, settled by construction: the driver's reader lives in
+// the identification's own record on the stack, so an identification never
+// lacks one. With the allocator refusing every reader block, the file is
+// identified as usual and the object is left at 0.
+TEST(Driver, IdentifiesWithoutAllocatingAReader) {
     struct NoMemory {
         void *(*saved)(size_t, size_t) = FIReaderAllocate;
         NoMemory() { FIReaderAllocate = [](size_t, size_t) -> void * { return nullptr; }; }
@@ -53,14 +56,11 @@ TEST(Driver, NoReaderRunsNothingAndAnswersFFFFWithIdZero) {
     uint16_t id = 1234;
     {
         NoMemory noMemory;
-        EXPECT_EQ(FIIdHandle(&obj.io, &id), 0xFFFF);
+        EXPECT_EQ(FIIdHandle(&obj.io, &id), 0);
     }
-    EXPECT_EQ(id, 0);
-    EXPECT_EQ(obj.reads, 0);
+    EXPECT_EQ(id, 1503);
     EXPECT_EQ(obj.pos, 0u);
     EXPECT_EQ(obj.closes, 0);
-    EXPECT_EQ(FIIdHandle(&obj.io, &id), 0);  // with memory again, as usual
-    EXPECT_EQ(id, 1503);
 }
 
 TEST(Driver, IdFileClosesWhatItOpened) {
@@ -181,3 +181,45 @@ TEST(Driver, ExplainSaysWhatDecided) {
 }
 
 }  // namespace
+
+namespace {
+
+// A storage as the host reports it: its class ID, and content that the
+// identification should never need.
+struct StorageObject : fitest::CountingObject {
+    uint8_t classId[16];
+    explicit StorageObject(const uint8_t (&id)[16]) : CountingObject(std::vector<uint8_t>(4096, 0xD0)) {
+        std::memcpy(classId, id, sizeof classId);
+        io.GetInfo = &Info;
+    }
+    static IOERR Info(IOObject *o, uint32_t infoId, void *out) {
+        auto *self = reinterpret_cast<StorageObject *>(o);
+        if (infoId == IOINFO_ISSTORAGE) return 0;
+        if (infoId == IOINFO_CLASSID) {
+            std::memcpy(out, self->classId, sizeof self->classId);
+            return 0;
+        }
+        if (infoId == IOINFO_NAME) {
+            std::strcpy(static_cast<char *>(out), "doc.doc");
+            return 0;
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+// {00020900-0000-0000-C000-000000000046}, in the binary layout, answers 1082
+// from its entry near the head of the table.
+TEST(Driver, AStorageDecidedByItsClassIdReadsNoByteOfTheFile) {
+    const uint8_t kWordClass[16] = {0x00, 0x09, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                    0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+    StorageObject storage(kWordClass);
+    uint16_t id = 0;
+    FIExplanation why{};
+    FIIdHandleExplain(&storage.io, &id, &why);
+    EXPECT_EQ(id, 1082);
+    EXPECT_EQ(why.decidedBy, FI_DECIDED_ENTRY);
+    EXPECT_EQ(storage.reads, 0);
+    EXPECT_EQ(storage.bytesRead, 0u);
+}

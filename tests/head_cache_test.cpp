@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "io/head_cache.h"
 #include "io/reader.h"
 #include "support/counting_object.h"
+#include "support/identification.h"
 
 namespace {
 
@@ -21,88 +23,86 @@ std::vector<uint8_t> Numbered(size_t n) {
 
 TEST(HeadCache, EachHeadByteComesFromTheHostOnce) {
     fitest::CountingObject obj(Numbered(10000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
-    FIReader *r = FIReaderCreate(&obj.io);
+    fitest::InIdentification id(&obj.io);
+    FIReader *r = id.reader();
     uint8_t block[kScratchSize];
     uint16_t got = 0;
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(FIReaderSeek(r, 0, IOSEEK_SET), 0);
         EXPECT_EQ(FIGetByte(r), obj.data[0]);
         ASSERT_EQ(FIRawSeek(&obj.io, 0, IOSEEK_SET), 0);
-        ASSERT_EQ(FIRawRead(&obj.io, block, kScratchSize, &got), 0);
+        ASSERT_EQ(FIRawRead(id.reader(), block, kScratchSize, &got), 0);
         ASSERT_EQ(got, kScratchSize);
         EXPECT_EQ(std::memcmp(block, obj.data.data(), kScratchSize), 0);
     }
     EXPECT_EQ(obj.bytesRead, kScratchSize);
-    FIReaderFree(r);
 }
 
 TEST(HeadCache, RawReadLeavesTheHostWhereItsOwnReadWould) {
     fitest::CountingObject obj(Numbered(3000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[kScratchSize];
     uint16_t got = 0;
     ASSERT_EQ(FIRawSeek(&obj.io, 100, IOSEEK_SET), 0);
-    ASSERT_EQ(FIRawRead(&obj.io, block, 1000, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 1000, &got), 0);
     EXPECT_EQ(got, 1000);
     EXPECT_EQ(obj.pos, 1100u);
     EXPECT_EQ(block[0], obj.data[100]);
     // Past the end of a short file: what is there, then nothing.
-    ASSERT_EQ(FIRawRead(&obj.io, block, 4000 - 1100, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 4000 - 1100, &got), 0);
     EXPECT_EQ(got, 3000 - 1100);
     EXPECT_EQ(obj.pos, 3000u);
-    ASSERT_EQ(FIRawRead(&obj.io, block, 10, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 10, &got), 0);
     EXPECT_EQ(got, 0);
 }
 
 TEST(HeadCache, ReadsBeyondTheHeadGoToTheHost) {
     fitest::CountingObject obj(Numbered(20000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[kScratchSize];
     uint16_t got = 0;
     ASSERT_EQ(FIRawSeek(&obj.io, 4000, IOSEEK_SET), 0);  // straddles the head's end
-    ASSERT_EQ(FIRawRead(&obj.io, block, 200, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, 200, &got), 0);
     EXPECT_EQ(got, 200);
     EXPECT_EQ(block[199], obj.data[4199]);
     EXPECT_EQ(obj.pos, 4200u);
 }
 
-TEST(HeadCache, OnlyTheScopedObjectOnlyWhileTheScopeLasts) {
+// The head serves the object of its identification only, through a reader
+// that carries it: a reader of another object, a reader without a context
+// and a raw read by object alone all go to the host.
+TEST(HeadCache, ServesOnlyItsObjectThroughAReaderThatCarriesIt) {
     fitest::CountingObject cached(Numbered(5000)), other(Numbered(5000));
     uint8_t block[100];
     uint16_t got = 0;
-    {
-        FIHeadCache outer;
-        FIHeadCacheScope outerScope(outer, &cached.io);
-        {
-            FIHeadCache inner;
-            FIHeadCacheScope innerScope(inner, &other.io);
-            FIRawRead(&other.io, block, 100, &got);
-            FIRawRead(&cached.io, block, 100, &got);  // not the inner scope's object: straight to the host
-        }
+    fitest::InIdentification id(&cached.io);
+    FIReader otherReader;
+    FIReaderInit(&otherReader, &other.io, &id.ctx);  // in the context, over another object
+    FIRawRead(&otherReader, block, 100, &got);
+    FIRawRead(&otherReader, block, 100, &got);
+    EXPECT_EQ(other.reads, 2);
+    for (int round = 0; round < 2; ++round) {
         FIRawSeek(&cached.io, 0, IOSEEK_SET);
-        FIRawRead(&cached.io, block, 100, &got);  // the outer scope is back
-        FIRawSeek(&cached.io, 0, IOSEEK_SET);
-        FIRawRead(&cached.io, block, 100, &got);
+        FIRawRead(id.reader(), block, 100, &got);
     }
-    EXPECT_EQ(cached.reads, 2);  // one direct, one to fill the outer cache
+    EXPECT_EQ(cached.reads, 1);  // to fill the head
     cached.ResetCounts();
     FIRawSeek(&cached.io, 0, IOSEEK_SET);
     FIRawRead(&cached.io, block, 100, &got);
-    EXPECT_EQ(cached.reads, 1);  // no scope: the host
+    FIReader plain;
+    FIReaderInit(&plain, &cached.io, nullptr);
+    FIRawSeek(&cached.io, 0, IOSEEK_SET);
+    FIRawRead(&plain, block, 100, &got);
+    EXPECT_EQ(cached.reads, 2);
 }
 
 TEST(HeadCache, AFailingHostIsNotHidden) {
     fitest::CountingObject obj(Numbered(5000));
     obj.failReads = true;
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[100];
     uint16_t got = 7;
-    EXPECT_EQ(FIRawRead(&obj.io, block, 100, &got), -1);
+    EXPECT_EQ(FIRawRead(id.reader(), block, 100, &got), -1);
     EXPECT_EQ(got, 0);
 }
 
@@ -150,12 +150,11 @@ struct FussyObject : ChunkyObject {
 
 TEST(HeadCache, ARawReadAfterAFailedFillStartsWhereTheCallerStood) {
     FussyObject obj(Numbered(5000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint8_t block[50];
     uint16_t got = 0;
     ASSERT_EQ(FIRawSeek(&obj.io, 1000, IOSEEK_SET), 0);
-    ASSERT_EQ(FIRawRead(&obj.io, block, sizeof block, &got), 0);
+    ASSERT_EQ(FIRawRead(id.reader(), block, sizeof block, &got), 0);
     ASSERT_EQ(got, sizeof block);
     EXPECT_EQ(std::memcmp(block, obj.data.data() + 1000, sizeof block), 0);
     EXPECT_EQ(obj.pos, 1050u);
@@ -163,19 +162,86 @@ TEST(HeadCache, ARawReadAfterAFailedFillStartsWhereTheCallerStood) {
 
 TEST(HeadCache, AShortReadIsNotTheEndOfTheFile) {
     ChunkyObject obj(Numbered(5000));
-    FIHeadCache cache;
-    FIHeadCacheScope scope(cache, &obj.io);
+    fitest::InIdentification id(&obj.io);
     uint32_t length = 0;
     bool wholeFile = true;
-    const uint8_t *head = FIHeadCacheView(&obj.io, 1000, &length, &wholeFile);
+    const uint8_t *head = FIHeadCacheView(id.reader(), 1000, &length, &wholeFile);
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(length, 1000u);
     EXPECT_FALSE(wholeFile);
     EXPECT_EQ(std::memcmp(head, obj.data.data(), 1000), 0);
-    head = FIHeadCacheView(&obj.io, kHeadCacheSize, &length, &wholeFile);
+    head = FIHeadCacheView(id.reader(), kHeadCacheSize, &length, &wholeFile);
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(length, 5000u);
     EXPECT_TRUE(wholeFile);
+}
+
+// Plain text is tab, LF, CR and 0x20 to 0x7F; one other byte anywhere in
+// the bytes asked about, at any offset within a block of sixteen, says no,
+// however the questions come.
+TEST(HeadCache, AllPlainAsksOnlyAboutTheBytesNamed) {
+    std::vector<uint8_t> text(5000, 'a');
+    for (size_t i = 0; i < text.size(); i += 7) text[i] = "\t\n\r ~\x7F@"[i % 7];
+    struct Case {
+        const char *what;
+        size_t at;       // where an unusual byte goes; SIZE_MAX for none
+        uint8_t value;
+        uint32_t count;  // bytes asked about
+        bool plain;
+    };
+    const Case cases[] = {
+        {"all plain", SIZE_MAX, 0, 4096, true},
+        {"NUL first", 0, 0x00, 4096, false},
+        {"high byte in lane 15", 15, 0x80, 4096, false},
+        {"high byte in lane 16", 16, 0xFF, 4096, false},
+        {"form feed just inside", 4095, 0x0C, 4096, false},
+        {"form feed just outside", 4096, 0x0C, 4096, true},
+        {"0x1F in the tail", 4090, 0x1F, 4093, false},
+        {"asked past the end of a plain file", SIZE_MAX, 0, 9000, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> v = text;
+        if (c.at != SIZE_MAX) v[c.at] = c.value;
+        for (uint32_t first : {0u, 16u, 4096u}) {  // an earlier, shorter question first
+            fitest::CountingObject obj(v);
+            fitest::InIdentification id(&obj.io);
+            if (first != 0) FIHeadAllPlain(id.reader(), first);
+            EXPECT_EQ(FIHeadAllPlain(id.reader(), c.count), c.plain) << c.what << ", asked " << first << " first";
+        }
+    }
+    fitest::CountingObject obj(text);
+    FIReader plain;
+    FIReaderInit(&plain, &obj.io, nullptr);
+    EXPECT_FALSE(FIHeadAllPlain(&plain, 100)) << "not known without a head";
+}
+
+// A raw block read in place must be the block a raw read delivers: same
+// bytes, same count, the host left at the same place; inside the head,
+// across its end and past the end of the file.
+TEST(HeadCache, RawBlockIsWhatARawReadDelivers) {
+    for (size_t size : {size_t(0), size_t(100), size_t(4096), size_t(13000)}) {
+        for (uint32_t at : {0u, 1u, 2047u, 4096u, 12000u, 12304u, 12900u})
+            for (uint16_t want : {uint16_t(1), uint16_t(80), uint16_t(512), uint16_t(4096)}) {
+                fitest::CountingObject read(Numbered(size)), inPlace(Numbered(size));
+                fitest::InIdentification readId(&read.io), inPlaceId(&inPlace.io);
+                uint8_t block[kScratchSize];
+                uint16_t readGot = 0, inPlaceGot = 0;
+                FIRawSeek(&read.io, int32_t(at), IOSEEK_SET);
+                FIRawSeek(&inPlace.io, int32_t(at), IOSEEK_SET);
+                ASSERT_EQ(FIRawRead(readId.reader(), block, want, &readGot), 0);
+                const uint8_t *bytes = FIRawBlock(inPlaceId.reader(), want, &inPlaceGot);
+                ASSERT_NE(bytes, nullptr);
+                ASSERT_EQ(inPlaceGot, readGot) << size << " bytes, at " << at << ", " << want << " wanted";
+                EXPECT_EQ(std::memcmp(bytes, block, readGot), 0);
+                EXPECT_EQ(inPlace.pos, read.pos);
+            }
+    }
+    fitest::CountingObject failing(Numbered(5000));
+    failing.failReads = true;
+    fitest::InIdentification id(&failing.io);
+    uint16_t got = 7;
+    EXPECT_EQ(FIRawBlock(id.reader(), 100, &got), nullptr);
+    EXPECT_EQ(got, 0);
 }
 
 }  // namespace

@@ -56,6 +56,37 @@ TEST(Host, PathObjectReadsSeeksAndNamesTheLastComponent) {
     rmdir(dir.c_str());
 }
 
+// A path the caller has stat'ed opens without another look: its size is
+// the caller's, its bytes and name the file's; a path that is not there
+// still fails with the system's reason.
+TEST(Host, StatedPathTakesTheCallersSize) {
+    std::string path = Temp("fi.host.stated.txt");
+    std::ofstream(path) << "0123456789";
+    IOStatedPathSpec spec{path.c_str(), 10};
+    Opened f(IOSPEC_STATED_PATH, &spec);
+    ASSERT_EQ(f.err, 0);
+    char name[256];
+    ASSERT_EQ(f.io->GetInfo(f.io, IOINFO_NAME, name), 0);
+    EXPECT_STREQ(name, "fi.host.stated.txt");
+    uint32_t pos = 0, got = 0;
+    char buf[16];
+    ASSERT_EQ(f.io->Seek(f.io, IOSEEK_END, -4), 0);
+    ASSERT_EQ(f.io->Tell(f.io, &pos), 0);
+    EXPECT_EQ(pos, 6u);
+    ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(std::memcmp(buf, "6789", 4), 0);
+    std::remove(path.c_str());
+
+    IOStatedPathSpec gone{path.c_str(), 10};
+    Opened g(IOSPEC_STATED_PATH, &gone);
+    EXPECT_NE(g.err, 0);
+    EXPECT_EQ(IOLastOpenError(), ENOENT);
+    Opened h(IOSPEC_STATED_PATH, nullptr);
+    EXPECT_NE(h.err, 0);
+    EXPECT_EQ(IOLastOpenError(), EINVAL);
+}
+
 TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
     std::string fifo = Temp("fi.host.fifo");
     unlink(fifo.c_str());

@@ -7,6 +7,7 @@
 
 #include "io/reader.h"
 #include "support/counting_object.h"
+#include "support/identification.h"
 
 using fitest::CountingObject;
 
@@ -191,6 +192,41 @@ TEST(Reader, RefillThatCannotPositionTheHostIsEndOfData) {
     f.obj.failSetSeeks = false;
     ASSERT_EQ(FIReaderSeek(f.r, 2500, IOSEEK_SET), 0);
     EXPECT_EQ(FIGetByte(f.r), f.obj.data[2500]);
+}
+
+// A reader within an identification reads windows that the head holds in
+// place; byte for byte, position for position and seek for seek it must
+// behave as a reader of the host alone, across window and head ends, the
+// end of the file, push-back and every seek mode.
+TEST(Reader, InTheHeadBehavesAsOverTheHost) {
+    for (size_t size : {size_t(0), size_t(1), size_t(2047), size_t(2048), size_t(5000), size_t(12304), size_t(20000)}) {
+        fitest::CountingObject plainObj(Sequence(size)), headObj(Sequence(size));
+        FIReader *plain = FIReaderCreate(&plainObj.io);
+        fitest::InIdentification id(&headObj.io);
+        FIReader *inHead = id.reader();
+        uint32_t seed = uint32_t(size) + 1;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+        for (int step = 0; step < 4000; ++step) {
+            uint32_t op = next() % 10;
+            if (op < 6) {
+                ASSERT_EQ(FIGetByte(inHead), FIGetByte(plain)) << "size " << size << ", step " << step;
+            } else if (op == 6) {
+                uint16_t a = FIGetByte(inHead), b = FIGetByte(plain);
+                ASSERT_EQ(a, b);
+                FIUngetByte(inHead);
+                FIUngetByte(plain);
+            } else {
+                uint16_t mode = uint16_t(op - 7);  // set, current, end
+                uint32_t offset = mode == IOSEEK_SET ? next() % uint32_t(size + 3000)
+                                                     : uint32_t(int32_t(next() % 6000) - 3000);
+                if (mode == IOSEEK_END) offset = uint32_t(-int32_t(next() % uint32_t(size + 2)));
+                ASSERT_EQ(FIReaderSeek(inHead, offset, mode), FIReaderSeek(plain, offset, mode))
+                    << "size " << size << ", step " << step;
+            }
+            ASSERT_EQ(FIReaderTell(inHead), FIReaderTell(plain)) << "size " << size << ", step " << step;
+        }
+        FIReaderFree(plain);
+    }
 }
 
 }  // namespace

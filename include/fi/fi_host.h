@@ -29,6 +29,15 @@ extern "C" {
 #define IOSPEC_PATH   1      /* spec: const char *, a NUL-terminated file-system path */
 #define IOSPEC_MEMORY 2      /* spec: const IOMemorySpec * */
 
+#define IOSPEC_STATED_PATH 3  /* spec: const IOStatedPathSpec * */
+
+/* A path that the caller has just found, by stat, to be a regular file of
+   `size` bytes: the host opens it without asking the system again. */
+typedef struct IOStatedPathSpec {
+    const char *path;
+    uint64_t    size;
+} IOStatedPathSpec;
+
 typedef struct IOMemorySpec {
     const void *data;        /* must outlive the object */
     uint32_t    size;

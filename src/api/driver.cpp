@@ -9,6 +9,7 @@
 #include "api/extended_hook.h"
 #include "fi/fi.h"
 #include "io/head_cache.h"
+#include "io/identification.h"
 #include "io/reader.h"
 #include "signature/bytecode.h"
 #include "signature/interpreter.h"
@@ -19,25 +20,16 @@ namespace {
 constexpr uint32_t kOpenFlags = 1;
 constexpr uint32_t kNameKeyBit = 0x10000;
 constexpr uint16_t kFailed = 0xFFFF;
-constexpr size_t kNameSize = 256;
+static_assert(kHostClassIdSize == fisig::kClassIdSize && kHostExtensionSize == fisig::kExtensionSize,
+              "the host facts hold what the signature programs test");
 
-struct HostFacts {
-    int32_t isStorage = 0;
-    uint8_t classId[fisig::kClassIdSize] = {};
-    char name[kNameSize] = {};
-    char extension[fisig::kExtensionSize] = {};
-    bool extensionCut = false;  // the name's extension is longer than the three characters kept
-};
-
-HostFacts GatherHostFacts(IOObject *io) {
-    HostFacts facts;
+void GatherHostFacts(IOObject *io, FIHostFacts &facts) {
     if (io->GetInfo(io, IOINFO_ISSTORAGE, nullptr) == 0 &&
         io->GetInfo(io, IOINFO_CLASSID, facts.classId) == 0) {
         facts.isStorage = 1;
     }
     if (io->GetInfo(io, IOINFO_NAME, facts.name) != 0) facts.name[0] = '\0';
-    facts.name[kNameSize - 1] = '\0';
-    return facts;
+    facts.name[kHostNameSize - 1] = '\0';
 }
 
 // The (up to) three characters after the last '.', upper-cased; 0 where missing.
@@ -85,11 +77,9 @@ bool DecidedBySignature(const FIExplanation &why) {
     return why.entry == 0 || !ReadsNothingBeforeDeciding(size_t{why.entry} - 1);
 }
 
-// Brings the file's first window into the head cache, so that entries can be
-// tested against it before they are run.
-void ReadFileHead(FIReader *reader) {
-    if (FIReaderSeek(reader, 0, IOSEEK_SET) == 0) FIGetByte(reader);
-}
+// Brings the file's first window into the head, as the reader's first
+// refill would, so that entries can be tested against it before they are run.
+void ReadFileHead(FIIdentification &id) { FIHeadCacheFill(id.head, kReaderWindowSize); }
 
 // Where running the entry would have left the reader when it fails on its
 // leading byte tests (FIHeadFailingPosition); 0 when it must be run.
@@ -99,7 +89,7 @@ uint32_t FailingPosition(const FIEntryHead &entry, const FIHeadCache &file) {
 
 // An entry that begins with CLSID or EXT and fails there leaves the reader
 // untouched.
-bool FailsBeforeReading(const FIEntryHead &entry, const HostFacts &facts) {
+bool FailsBeforeReading(const FIEntryHead &entry, const FIHostFacts &facts) {
     if (entry.classIdFirst) return facts.isStorage == 0;
     if (entry.extensionLength == 0) return false;
     // Characters past the third are 0 in the file name's extension, and no
@@ -115,7 +105,7 @@ bool FailsBeforeReading(const FIEntryHead &entry, const HostFacts &facts) {
 // wherever it stands. A fresh reader stands at 0, where the head was read.
 struct EntryWalk {
     FIReader *reader;
-    const HostFacts *facts;
+    const FIHostFacts *facts;
     const FIHeadCache *head;
     bool exactExtensions;  // extended mode: an extension alone decides only when it is all of the name's
     uint32_t pendingPosition = 0;
@@ -146,57 +136,76 @@ struct EntryWalk {
     }
 };
 
-void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
-    HostFacts facts = GatherHostFacts(io);
-    FIReader *reader = FIReaderCreate(io);
-    if (reader == nullptr) {
-        *id = 0;
-        why->decidedBy = FI_DECIDED_FAILED;
-        io->Seek(io, IOSEEK_SET, 0);
-        return;
+// Entries in table order from `from`, those the file's first byte leaves in
+// (all of them while the head is not read); the ones left out between two
+// of them all failed at byte 0. Returns the answer, 0 when none answered.
+uint16_t WalkEntries(EntryWalk &walk, const uint64_t *candidates, size_t from, size_t to, uint16_t &entryNumber,
+                     FIExplanation *why) {
+    for (size_t w = from / 64; w < kSignatureEntryWords; ++w) {
+        uint64_t bits = candidates[w];
+        if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+        for (; bits != 0; bits &= bits - 1) {
+            size_t i = w * 64 + size_t(std::countr_zero(bits));
+            if (i >= to) return 0;
+            if (i > entryNumber) walk.PassedOverAtByteZero();
+            entryNumber = uint16_t(i + 1);
+            FIMatchTrace trace;
+            if (uint16_t id = walk.Try(i, &trace); id != 0) {
+                why->decidedBy = trace.checker != 0 ? FI_DECIDED_CHECKER : FI_DECIDED_ENTRY;
+                why->entry = entryNumber;
+                why->checker = trace.checker;
+                return id;
+            }
+        }
     }
-    TakeExtension(facts.name, facts.extension, &facts.extensionCut);
+    return 0;
+}
+
+// The entries at the head of the table that begin with CLSID: they decide a
+// storage from its class ID alone, before any byte of the file is read.
+size_t LeadingClassIdEntries() {
+    size_t n = 0;
+    while (n < FISignatureEntryCount && FISignatureEntryHeads[n].classIdFirst) ++n;
+    return n;
+}
+
+void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
+    FIIdentification ctx;
+    GatherHostFacts(io, ctx.facts);
+    TakeExtension(ctx.facts.name, ctx.facts.extension, &ctx.facts.extensionCut);
+    FIHeadCacheReset(ctx.head, io);
+    FIReaderInit(&ctx.reader, io, &ctx);
+    FIReader *reader = &ctx.reader;
     const uint32_t flags = IdFlags();
     const bool extended = (flags & FI_IDFLAG_EXTENDED) != 0;
     const bool textFallback = (flags & FI_IDFLAG_TEXT) != 0;
 
-    FIHeadCache head;
-    FIHeadCacheScope headScope(head, io);
-    ReadFileHead(reader);
-    const FIRuleContext ruleContext{reader, facts.extension, facts.isStorage, facts.classId, &head};
+    const FIRuleContext ruleContext{reader, ctx.facts.extension, ctx.facts.isStorage, ctx.facts.classId, &ctx.head};
     if (extended) {
+        // The strong signatures start from a reader that has read the head.
+        if (FIReaderSeek(reader, 0, IOSEEK_SET) == 0) FIGetByte(reader);
         FIRefinement strong = FIRunStrongSignatures(ruleContext);
         if (strong.id != 0) {
             *id = strong.id;
             why->decidedBy = FI_DECIDED_RULE;
             why->rule = strong.rule;
-            FIReaderFree(reader);
             io->Seek(io, IOSEEK_SET, 0);
             return;
         }
     }
-    EntryWalk walk{reader, &facts, &head, extended};
-    // Only the entries that the file's first byte leaves in are looked at;
-    // the ones left out between two of them all failed at byte 0.
+    EntryWalk walk{reader, &ctx.facts, &ctx.head, extended};
     static constexpr uint64_t kEveryEntry[kSignatureEntryWords] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
-    const uint64_t *candidates =
-        head.length > 0 ? FISignatureFirstByteIndex->candidates[head.bytes[0]] : kEveryEntry;
+    static const size_t kLeadingClassIds = LeadingClassIdEntries();
     uint16_t entryNumber = 0;  // entries dealt with so far
     *id = 0;
-    for (size_t w = 0; w < kSignatureEntryWords && *id == 0; ++w) {
-        for (uint64_t bits = candidates[w]; bits != 0 && *id == 0; bits &= bits - 1) {
-            size_t i = w * 64 + size_t(std::countr_zero(bits));
-            if (i >= FISignatureEntryCount) break;
-            if (i > entryNumber) walk.PassedOverAtByteZero();
-            entryNumber = uint16_t(i + 1);
-            FIMatchTrace trace;
-            *id = walk.Try(i, &trace);
-            if (*id != 0) {
-                why->decidedBy = trace.checker != 0 ? FI_DECIDED_CHECKER : FI_DECIDED_ENTRY;
-                why->entry = entryNumber;
-                why->checker = trace.checker;
-            }
-        }
+    if (ctx.facts.isStorage != 0) *id = WalkEntries(walk, kEveryEntry, 0, kLeadingClassIds, entryNumber, why);
+    if (*id == 0) {
+        ReadFileHead(ctx);
+        // Only the entries that the file's first byte leaves in are looked at.
+        const uint64_t *candidates =
+            ctx.head.length > 0 ? FISignatureFirstByteIndex->candidates[ctx.head.bytes[0]] : kEveryEntry;
+        size_t from = ctx.facts.isStorage != 0 ? kLeadingClassIds : 0;
+        *id = WalkEntries(walk, candidates, from, FISignatureEntryCount, entryNumber, why);
     }
     if (*id == 0) entryNumber = uint16_t(FISignatureEntryCount);
     why->entriesRun = entryNumber;
@@ -223,7 +232,6 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
             }
         }
     }
-    FIReaderFree(reader);
     io->Seek(io, IOSEEK_SET, 0);
 }
 

@@ -24,6 +24,7 @@
 namespace fiscan {
 
 typedef uint8_t Lanes __attribute__((vector_size(16)));
+typedef int8_t SignedLanes __attribute__((vector_size(16)));
 inline constexpr size_t kLanes = sizeof(Lanes);
 
 // Every lane v; the compiler broadcasts a scalar operand of a vector operation.
@@ -33,6 +34,12 @@ inline bool AnyLane(Lanes l) {
     uint64_t halves[2];
     std::memcpy(halves, &l, sizeof halves);
     return (halves[0] | halves[1]) != 0;
+}
+
+inline bool AllLanes(Lanes l) {
+    uint64_t halves[2];
+    std::memcpy(halves, &l, sizeof halves);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
 // Index of the first lane that is not zero, in a half read off memory: the

@@ -4,11 +4,14 @@
 // with the block in hand they are served from memory, and the host is asked
 // for each of those bytes once.
 //
-// A cache is active for one host object on one thread, from its
-// FIHeadCacheScope's construction to its destruction; scopes nest.
+// The head belongs to one identification (FIIdentification) and reaches the
+// checkers through the reader they are given: a reader that the driver made
+// over the file carries it, any other reader (a storage element's, a
+// host's own) does not, and is then read from its host as usual.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "fi/fi.h"
 #include "io/reader.h"
@@ -21,28 +24,54 @@ struct FIHeadCache {
     IOObject *io = nullptr;
     uint32_t length = 0;      // bytes held, from offset 0
     bool wholeFile = false;   // the host had no more: the file ends at length
+    uint32_t plainRun = 0;    // leading bytes known to be plain text
+    bool plainRunEnds = false;  // the byte at plainRun is held and not plain
     uint8_t bytes[kHeadCacheSize];
 };
 
-class FIHeadCacheScope {
-public:
-    FIHeadCacheScope(FIHeadCache &cache, IOObject *io);
-    ~FIHeadCacheScope();
-    FIHeadCacheScope(const FIHeadCacheScope &) = delete;
-    FIHeadCacheScope &operator=(const FIHeadCacheScope &) = delete;
+// An empty head over io.
+void FIHeadCacheReset(FIHeadCache &cache, IOObject *io);
 
-private:
-    FIHeadCache *previous_;
-};
+// Reads the head from the host up to want bytes (fewer when the file is
+// shorter); a host failure leaves what it holds.
+void FIHeadCacheFill(FIHeadCache &cache, uint32_t want);
 
-// Copies the bytes at [pos, pos + size) of io into buffer when they lie in
-// the head, asking the host for the part of the head not yet held. False
-// when the read is not the cache's to serve: the caller then reads from the
-// host as usual. Does not move the host object.
-bool FIHeadCacheRead(IOObject *io, uint32_t pos, void *buffer, uint32_t size, uint32_t *got);
+// The head that serves reads of r's host object, or null.
+FIHeadCache *FIHeadOf(const FIReader *r);
 
-// The file's first bytes as the active cache holds them, extended to want
-// bytes (fewer when the file is shorter: *length says how many, and
-// *wholeFile, when asked, whether the file ends there). Null when no cache
-// serves io or the host fails; the caller then reads as usual.
-const uint8_t *FIHeadCacheView(IOObject *io, uint32_t want, uint32_t *length, bool *wholeFile = nullptr);
+// Copies the bytes at [pos, pos + size) of the file into buffer when they
+// lie in the head, asking the host for the part of the head not yet held
+// (which moves the host object). False when the read is not the head's to
+// serve: the caller then reads from the host as usual.
+bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t size, uint32_t *got);
+
+// The head's bytes, extended to want bytes (fewer when the file is
+// shorter, *length says how many); null when want is beyond the head or
+// the host fails.
+const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length);
+
+// The same, saying also (when asked) whether the file ends there.
+const uint8_t *FIHeadCacheView(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *wholeFile);
+
+// The file's first bytes as the head holds them, extended to want bytes
+// (fewer when the file is shorter: *length says how many, and *wholeFile,
+// when asked, whether the file ends there). Null when r carries no head or
+// the host fails; the caller then reads as usual.
+const uint8_t *FIHeadCacheView(const FIReader *r, uint32_t want, uint32_t *length, bool *wholeFile = nullptr);
+
+// The same as a span of the bytes held; empty (with a null data pointer)
+// when there is no head to serve it.
+inline std::span<const uint8_t> FIHeadSpan(const FIReader *r, uint32_t want) {
+    uint32_t length = 0;
+    const uint8_t *bytes = FIHeadCacheView(r, want, &length);
+    return bytes == nullptr ? std::span<const uint8_t>() : std::span<const uint8_t>(bytes, length);
+}
+
+// Plain text bytes: tab, line feed, carriage return and 0x20 to 0x7F.
+constexpr bool FIIsPlainTextByte(uint8_t b) { return (b >= 0x20 && b < 0x80) || b == 0x09 || b == 0x0A || b == 0x0D; }
+
+// True when the first count bytes (the whole file when it is shorter) are
+// all plain text bytes; false when one is not, or when it is not known.
+// Counted once per identification, however often it is asked: a file of
+// ordinary text lacks every byte that several checkers must find.
+bool FIHeadAllPlain(const FIReader *r, uint32_t count);

@@ -15,15 +15,23 @@ inline constexpr uint32_t kReaderWindowSize = 2048;
 inline constexpr uint16_t kEndOfData = 0xFFFF;
 inline constexpr size_t kScratchSize = 4096;
 
+struct FIIdentification;
+
 struct FIReader {
     int16_t bytesLeft;        // unread bytes of the window from cursor; negative once a read found it empty
     uint32_t windowLen;       // bytes that the last refill placed in the window
     uint32_t windowPos;       // file position of window[0]
     uint8_t window[kReaderWindowSize];
     const uint8_t *cursor;    // next byte to be read
+    const uint8_t *base;      // the window's first byte: window, or the identification's head where it holds the window
     IOObject *io;             // the host object; not owned
-    void *memHandle;          // the block that holds this record
+    void *memHandle;          // the block that holds this record; null when the caller holds it
+    FIIdentification *context;  // the identification whose file io is; null for other readers
 };
+
+// A reader in storage of the caller's (the identification's own, on the
+// stack) over io, within the identification context (which may be null).
+void FIReaderInit(FIReader *reader, IOObject *io, FIIdentification *context);
 
 // The source of the reader's zero-filled block (calloc's contract); tests
 // replace it to see what happens when no memory can be had.
@@ -47,6 +55,13 @@ inline void FIUngetByte(FIReader *reader) {
 // Raw block access for the block-oriented checkers: straight from the host
 // object into FIScratch, from wherever the object stands.
 int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got);
+// The same from the host object of the reader, served from the head it
+// carries where the block lies there.
+int16_t FIRawRead(const FIReader *reader, void *buffer, uint16_t size, uint16_t *got);
+// The block FIRawRead would deliver, in place: in the head where it holds
+// the block, else read into FIScratch. Null when the host fails; *got says
+// how many bytes the block has. The host is left as the read leaves it.
+const uint8_t *FIRawBlock(const FIReader *reader, uint16_t size, uint16_t *got);
 int16_t FIRawSeek(IOObject *io, int32_t offset, uint16_t mode);
 
 // One scratch block per thread, so identifications on different threads

@@ -82,16 +82,29 @@ constexpr bool HasChecker(uint16_t id) {
     return false;
 }
 
-// Binary search: the rows are sorted by ID, and a file that no signature
-// claims runs some forty stand-alone checkers.
+// The row of each checker ID, from a table indexed by the ID: a file that
+// no signature claims runs some forty stand-alone checkers.
+inline constexpr uint16_t kFirstCheckerId = kCheckerRows[0].id;
+inline constexpr uint16_t kLastCheckerId = kCheckerRows[kCheckerCount - 1].id;
+inline constexpr uint8_t kNoRow = 0xFF;
+static_assert(kCheckerCount < kNoRow, "row numbers fit a byte");
+
+struct CheckerIndex {
+    uint8_t row[kLastCheckerId - kFirstCheckerId + 1];
+};
+
+constexpr CheckerIndex MakeCheckerIndex() {
+    CheckerIndex index{};
+    for (uint8_t &r : index.row) r = kNoRow;
+    for (size_t i = 0; i < kCheckerCount; ++i) index.row[kCheckerRows[i].id - kFirstCheckerId] = uint8_t(i);
+    return index;
+}
+inline constexpr CheckerIndex kCheckerIndex = MakeCheckerIndex();
+
 constexpr const CheckerRow *FindChecker(uint16_t id) {
-    size_t lo = 0, hi = kCheckerCount;
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (kCheckerRows[mid].id < id) lo = mid + 1;
-        else hi = mid;
-    }
-    return lo < kCheckerCount && kCheckerRows[lo].id == id ? &kCheckerRows[lo] : nullptr;
+    if (id < kFirstCheckerId || id > kLastCheckerId) return nullptr;
+    uint8_t r = kCheckerIndex.row[id - kFirstCheckerId];
+    return r == kNoRow ? nullptr : &kCheckerRows[r];
 }
 
 }  // namespace fisig

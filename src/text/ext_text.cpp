@@ -6,88 +6,21 @@
 // does not carry. At-sign-heavy files (mail-merge and markup dialects) must
 // also have consistent line endings to count as text.
 #include <cstdint>
+#include <cstring>
+#include <span>
 
+#include "io/head_cache.h"
 #include "io/reader.h"
+#include "text/text_scan.h"
 
 namespace {
 
 constexpr uint32_t kScanLimit = 4096;
-constexpr uint16_t kCR = 0x0D;
-constexpr uint16_t kLF = 0x0A;
-constexpr uint16_t kSpace = 0x20;
-constexpr uint16_t kAtSign = 0x40;
-constexpr uint16_t kFirstPrintable = 0x20;
-constexpr uint16_t kFirstHigh = 0x80;
-constexpr uint16_t kEmpty = 0xFFFF;  // an empty look-ahead slot
-
-// Control characters that text may carry: backspace, tab, and 0x12.
-bool IsAllowedControl(uint16_t c) { return c == 0x08 || c == 0x09 || c == 0x12; }
-
-struct TextCounts {
-    uint16_t crlf = 0, crcrlf = 0, cr = 0, lf = 0;
-    uint16_t spaces = 0, at = 0, low = 0, high = 0;
-    uint16_t stop = 0;
-};
-
-// Two characters read ahead after a CR and not yet examined.
-struct LookAhead {
-    uint16_t first = kEmpty, second = kEmpty;
-
-    uint16_t Take(FIReader *r) {
-        uint16_t c;
-        if (first != kEmpty) { c = first; first = kEmpty; }
-        else if (second != kEmpty) { c = second; second = kEmpty; }
-        else c = FIGetByte(r);
-        return c;
-    }
-    // Both slots hold the next two characters, those already waiting first.
-    void Fill(FIReader *r) {
-        uint16_t a = Take(r);
-        uint16_t b = Take(r);
-        first = a;
-        second = b;
-    }
-};
-
-// `sizeKnown` false: n is only the scan limit, so the end of the data ends
-// the scan and is not counted (the file is shorter than the limit).
-TextCounts Scan(FIReader *r, uint32_t n, bool sizeKnown) {
-    TextCounts k;
-    LookAhead ahead;
-    if (n <= 1) return k;
-    for (uint32_t i = 0; i < n - 1;) {
-        uint16_t c = ahead.Take(r);
-        if (c == kEndOfData && !sizeKnown) break;
-        if (c == kCR) {
-            ahead.Fill(r);
-            if (ahead.first == kCR && ahead.second == kLF) {
-                ++k.crcrlf;
-                ahead.first = ahead.second = kEmpty;
-                i += 2;
-            } else if (ahead.first == kLF) {
-                ++k.crlf;
-                ahead.first = kEmpty;
-                i += 1;
-            } else {
-                ++k.cr;
-            }
-        } else if (c == kLF) {
-            ++k.lf;
-        } else if (c < kFirstPrintable) {
-            if (!IsAllowedControl(c)) { k.stop = 1; break; }
-        } else if (c == kSpace) {
-            ++k.spaces;
-        } else if (c == kAtSign) {
-            ++k.at;
-        }
-        if (c < kFirstHigh) ++k.low; else ++k.high;
-        ++i;
-    }
-    return k;
-}
+// The scan looks at most this far: n - 1 characters and two after a CR.
+constexpr uint32_t kMostLookedAt = kScanLimit + 1;
 
 // One kind of line ending dominates: at least q of it, at most a quarter of q of the others.
-bool LineEndingsConsistent(const TextCounts &k, uint32_t n) {
+bool LineEndingsConsistent(const FITextCounts &k, uint32_t n) {
     constexpr uint32_t kBytesPerExpectedLine = 302;
     constexpr uint32_t kMaxExpectedLines = 10;
     uint32_t q = n / kBytesPerExpectedLine;
@@ -99,7 +32,7 @@ bool LineEndingsConsistent(const TextCounts &k, uint32_t n) {
            (pairs <= quarter && k.lf <= quarter && k.cr >= q);
 }
 
-uint16_t Decide(const TextCounts &k, uint32_t n) {
+uint16_t Decide(const FITextCounts &k, uint32_t n) {
     uint16_t result = FI_UNIDENTIFIED;
     if (k.at > k.spaces && LineEndingsConsistent(k, n)) {
         uint16_t nonAtLow = uint16_t(k.low - k.at);
@@ -112,6 +45,13 @@ uint16_t Decide(const TextCounts &k, uint32_t n) {
     return result;
 }
 
+// The first `want` bytes through the reader, up to the end of the data.
+uint32_t ReadThrough(FIReader *reader, uint8_t *buffer, uint32_t want) {
+    uint32_t got = 0;
+    for (uint16_t c; got < want && (c = FIGetByte(reader)) != kEndOfData;) buffer[got++] = uint8_t(c);
+    return got;
+}
+
 }  // namespace
 
 extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
@@ -122,6 +62,36 @@ extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
     uint32_t n = sizeKnown ? FIReaderTell(reader) : kScanLimit;
     if (n > kScanLimit) n = kScanLimit;
     FIReaderSeek(reader, 0, IOSEEK_SET);
-    *id = Decide(Scan(reader, n, sizeKnown), n);
+    const uint8_t *bytes = nullptr;
+    // The characters to examine, then the two after a CR at their end if
+    // one is there: from the identification's head, which holds them
+    // already, or else read through the reader into a block.
+    uint8_t block[kMostLookedAt];
+    uint32_t length = 0;
+    auto bytesUpTo = [&](uint32_t want) -> const uint8_t * {
+        if (bytes != block) {
+            uint32_t held = 0;
+            if (const uint8_t *head = FIHeadCacheView(reader, want, &held); head != nullptr) {
+                length = held;
+                return head;
+            }
+            if (bytes != nullptr) {  // the host failed while the head grew: go on from a copy
+                std::memcpy(block, bytes, length);
+                FIReaderSeek(reader, length, IOSEEK_SET);
+            }
+        }
+        length += ReadThrough(reader, block + length, want - length);
+        return block;
+    };
+    const uint32_t examined = n > 1 ? n - 1 : 0;
+    bytes = bytesUpTo(examined);
+    FITextCounts counts = FICountText(std::span<const uint8_t>(bytes, length), n, !sizeKnown);
+    if (counts.readTo > length && length == examined) {
+        bytes = bytesUpTo(counts.readTo);
+        counts = FICountText(std::span<const uint8_t>(bytes, length), n, !sizeKnown);
+    }
+    // Where a scan that read character by character would have stopped.
+    FIReaderSeek(reader, counts.readTo < length ? counts.readTo : length, IOSEEK_SET);
+    *id = Decide(counts, n);
     return 0;
 }

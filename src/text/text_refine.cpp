@@ -116,10 +116,10 @@ FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, u
 // Outside an identification no head is held: hold one for this call.
 [[gnu::noinline]] FIRefinement RefineWithOwnHead(FIReader *reader, uint16_t classicId, bool textFallback) {
     FIHeadCache cache;
-    FIHeadCacheScope scope(cache, reader->io);
+    FIHeadCacheReset(cache, reader->io);
     uint32_t length = 0;
     bool wholeFile = false;
-    const uint8_t *head = FIHeadCacheView(reader->io, kHeadRequest, &length, &wholeFile);
+    const uint8_t *head = FIHeadCacheView(cache, kHeadRequest, &length, &wholeFile);
     if (head == nullptr) return {};
     return RefineHead(head, length, wholeFile, classicId, textFallback);
 }
@@ -130,7 +130,7 @@ FIRefinement FIRefineText(FIReader *reader, uint16_t classicId, bool textFallbac
     if (reader == nullptr || reader->io == nullptr || !IsRefinable(classicId)) return {};
     uint32_t length = 0;
     bool wholeFile = false;
-    const uint8_t *head = FIHeadCacheView(reader->io, kHeadRequest, &length, &wholeFile);
+    const uint8_t *head = FIHeadCacheView(reader, kHeadRequest, &length, &wholeFile);
     if (head == nullptr) return RefineWithOwnHead(reader, classicId, textFallback);
     return RefineHead(head, length, wholeFile, classicId, textFallback);
 }

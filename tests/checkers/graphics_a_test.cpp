@@ -145,8 +145,9 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
     auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
     // The pattern's 24 bits as the file stores them, least significant first.
     const uint8_t line[] = {0x00, 0x28, 0x9B};
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> block(1 + next() % 300);
+    for (int round = 0; round < 4000; ++round) {
+        // Short blocks, and blocks up to past the checker's 2048 bytes.
+        std::vector<uint8_t> block(1 + next() % (round < 3000 ? 300 : 2100));
         for (uint8_t &b : block) b = round % 3 == 0 ? uint8_t(next()) : round % 3 == 1 ? 0 : uint8_t('a' + next() % 26);
         int planted = int(next() % 3);
         for (int p = 0; p < planted; ++p) {
@@ -166,7 +167,8 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
         // The checker itself passes over blocks without a possible line start.
         fitest::CountingObject obj(block);
         FIReader *reader = FIReaderCreate(&obj.io);
-        ASSERT_EQ(FICheckFaxBitStream(reader), expected ? 1505 : 0) << "round " << round;
+        std::vector<uint8_t> firstBlock(block.begin(), block.begin() + long(std::min<size_t>(block.size(), 2048)));
+        ASSERT_EQ(FICheckFaxBitStream(reader), TwoSearches(firstBlock) ? 1505 : 0) << "round " << round;
         FIReaderFree(reader);
     }
 }

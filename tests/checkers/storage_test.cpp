@@ -323,8 +323,10 @@ TEST(WorkbookYear, TheFirstRecordsYearDecides) {
     }
 }
 
-// Storage deviation 2: when no reader can be created over an opened stream,
-// the stream counts as unreadable (and is still closed).
+// Storage deviation 2, settled by construction: a stream's reader lives in
+// the element that opened it, so an opened stream always has one. With the
+// allocator refusing every reader block after the first (the one this test
+// hands the checker), the streams still decide as they do with memory.
 int readersMade = 0;
 struct OnlyTheFirstReader {
     void *(*saved)(size_t, size_t) = FIReaderAllocate;
@@ -337,7 +339,7 @@ struct OnlyTheFirstReader {
     ~OnlyTheFirstReader() { FIReaderAllocate = saved; }
 };
 
-TEST(StorageCheckers, AStreamWithoutAReaderCountsAsUnreadable) {
+TEST(StorageCheckers, AStreamsReaderNeedsNoAllocation) {
     struct Case {
         uint16_t (*check)(FIReader *);
         uint16_t id;
@@ -353,13 +355,14 @@ TEST(StorageCheckers, AStreamWithoutAReaderCountsAsUnreadable) {
                                      {kSummary, PropertySet({{18, "Microsoft Word 9.0"}})},
                                      {"Workbook", Workbook(1997)}});
     for (const Case &c : cases) {
-        EXPECT_NE(RunChecker(c.check, file).id, c.id);  // with readers, the streams decide otherwise
+        CheckRun withMemory = RunChecker(c.check, file);
+        EXPECT_NE(withMemory.id, c.id);  // the answer when the streams cannot be read
         CheckRun run;
         {
             OnlyTheFirstReader firstOnly;
             run = RunChecker(c.check, file);
         }
-        EXPECT_EQ(run.id, c.id);
+        EXPECT_EQ(run.id, withMemory.id);
         EXPECT_GT(run.tracker.opened, 0);
         EXPECT_EQ(run.tracker.opened, run.tracker.closed);
     }

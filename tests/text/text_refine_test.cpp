@@ -12,6 +12,7 @@
 #include "formats/registry.h"
 #include "io/head_cache.h"
 #include "io/reader.h"
+#include "support/identification.h"
 #include "support/counting_object.h"
 #include "support/refine_text.h"
 #include "text/text_refine.h"
@@ -154,12 +155,10 @@ TEST(TextRefine, ReadsOnlyTheHead) {
 TEST(TextRefine, SameAnswersFromTheDriversHead) {
     for (const RefineCase &c : kRefineCases) {
         fitest::CountingObject obj(c.bytes);
-        FIHeadCache head;
-        FIHeadCacheScope scope(head, &obj.io);
-        FIReader *reader = FIReaderCreate(&obj.io);
+        fitest::InIdentification identification(&obj.io);
+        FIReader *reader = identification.reader();
         FIGetByte(reader);
         FIRefinement r = FIRefineText(reader, c.classicId, c.textFallback);
-        FIReaderFree(reader);
         EXPECT_EQ(r.id, c.expected.id) << c.what;
         EXPECT_EQ(r.charset, c.expected.charset) << c.what;
     }

@@ -88,13 +88,13 @@ uint16_t FICheckEmbeddedZip(FIReader *r) {
 uint16_t FICheckEmbeddedLha(FIReader *r) {
     uint16_t got = 0;
     if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
-    if (FIRawRead(r->io, FIScratch, static_cast<uint16_t>(kScratchSize), &got) != 0) return 0;
-    if (got < kLhaMinHeaderBytes) return 0;
+    const uint8_t *block = FIRawBlock(r, static_cast<uint16_t>(kScratchSize), &got);
+    if (block == nullptr || got < kLhaMinHeaderBytes) return 0;
     // Only a '-' can open a method name, so the block is searched for those
     // rather than tried at every offset: the headers that can start at
     // 0 .. got - kLhaMinHeaderBytes have their '-' at 2 .. got - 19.
-    const uint8_t *first = FIScratch + kMethodOpenOffset;
-    const uint8_t *end = FIScratch + (got - kLhaMinHeaderBytes) + kMethodOpenOffset + 1;
+    const uint8_t *first = block + kMethodOpenOffset;
+    const uint8_t *end = block + (got - kLhaMinHeaderBytes) + kMethodOpenOffset + 1;
     for (const uint8_t *dash = first; dash < end; ++dash) {
         dash = static_cast<const uint8_t *>(std::memchr(dash, '-', size_t(end - dash)));
         if (dash == nullptr) break;

@@ -99,6 +99,7 @@ bool FIIsTarHeaderBlock(const uint8_t *block) {
 uint16_t FICheckTarHeader(FIReader *r) {
     uint16_t got = 0;
     if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
-    if (FIRawRead(r->io, FIScratch, kTarBlockSize, &got) != 0 || got < kTarBlockSize) return 0;
-    return FIIsTarHeaderBlock(FIScratch) ? kIdTar : 0;
+    const uint8_t *block = FIRawBlock(r, kTarBlockSize, &got);
+    if (block == nullptr || got < kTarBlockSize) return 0;
+    return FIIsTarHeaderBlock(block) ? kIdTar : 0;
 }

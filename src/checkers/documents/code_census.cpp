@@ -42,7 +42,18 @@ constexpr uint16_t kLetterCodes[] = {
 };
 static_assert(sizeof kLetterCodes / sizeof kLetterCodes[0] == 49, "the code list holds 49 codes");
 
+constexpr bool AllCapitalPairs() {
+    for (uint16_t code : kLetterCodes)
+        if (code >> 8 < 'A' || code >> 8 > 'Z' || (code & 0xFF) < 'A' || (code & 0xFF) > 'Z') return false;
+    return true;
+}
+static_assert(AllCapitalPairs(), "every listed code is two capitals");
+
+constexpr bool IsCapital(int32_t c) { return c >= 'A' && c <= 'Z'; }
+
 bool IsLetterCode(int32_t pair) {
+    // Every listed code is two capitals; most pairs after 0xAE are not.
+    if (!IsCapital(pair >> 8) || !IsCapital(pair & 0xFF)) return false;
     for (uint16_t code : kLetterCodes) {
         if (code == pair) return true;
     }
@@ -175,7 +186,7 @@ uint16_t FICheckCodeCensus(FIReader *r) {
     for (uint32_t want : {uint32_t(kExamineLimit), kLongestScan}) {
         uint32_t length = 0;
         bool wholeFile = false;
-        const uint8_t *head = FIHeadCacheView(r->io, want, &length, &wholeFile);
+        const uint8_t *head = FIHeadCacheView(r, want, &length, &wholeFile);
         if (head == nullptr) break;
         Census census;
         if (CountInHead(head, length, wholeFile, &census)) return Decide(census);

@@ -104,10 +104,39 @@ uint32_t CountMarkCandidates(const uint8_t *p, uint32_t length) {
     return count;
 }
 
+// A line is judged where a CR LF (soft or plain) ends it, and the last one
+// where the examined bytes end: four good lines need three such ends, with
+// the CR at an examined offset.
+constexpr uint32_t kLineEndsNeeded = uint32_t(kGoodLinesNeeded) - 1;
+
+uint32_t CountLineEnds(const uint8_t *p, uint32_t length) {
+    uint32_t end = length < kLastExamined + 1 ? length : kLastExamined + 1;  // CR at [2, end), LF after it
+    uint32_t i = kFirstExamined, count = 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
+    Lanes tally = Splat(0);
+    for (; i + kLanes <= end && i + kLanes < length; i += kLanes) {
+        Lanes c, next;
+        std::memcpy(&c, p + i, kLanes);
+        std::memcpy(&next, p + i + 1, kLanes);
+        Lanes cr = (Lanes)(c == Splat(uint8_t(kCR))) | (Lanes)(c == Splat(0x8D));
+        Lanes lf = (Lanes)(next == Splat(uint8_t(kLF))) | (Lanes)(next == Splat(0x8A));
+        tally += cr & lf & Splat(1);
+    }
+    for (size_t k = 0; k < kLanes; ++k) count += tally[k];
+#endif
+    for (; i < end && i + 1 < length; ++i)
+        count += (p[i] == kCR || p[i] == 0x8D) && (p[i + 1] == kLF || p[i + 1] == 0x8A);
+    return count;
+}
+
 bool TooFewPossibleMarks(FIReader *r) {
+    // Every mark is a byte of 0x80 or more, which plain text has none of.
+    if (FIHeadAllPlain(r, kLastExamined + 1)) return true;
     uint32_t length = 0;
-    const uint8_t *head = FIHeadCacheView(r->io, kLastExamined + 2, &length);
-    return head != nullptr && CountMarkCandidates(head, length) < uint32_t(kGoodLinesNeeded);
+    const uint8_t *head = FIHeadCacheView(r, kLastExamined + 2, &length);
+    return head != nullptr && (CountLineEnds(head, length) < kLineEndsNeeded ||
+                               CountMarkCandidates(head, length) < uint32_t(kGoodLinesNeeded));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ Pipe NextPipeState(Pipe state, uint16_t c) {
 bool PipeWindowHopeless(FIReader *r, uint32_t start) {
     constexpr uint8_t kBar[] = {'|'};
     uint32_t length = 0;
-    const uint8_t *head = FIHeadCacheView(r->io, start + kPipeWindow, &length);
+    const uint8_t *head = FIHeadCacheView(r, start + kPipeWindow, &length);
     if (head == nullptr) return false;
     return length < start + kPipeWindow || !FIContainsAnyOf(head + start, kPipeWindow, kBar);
 }

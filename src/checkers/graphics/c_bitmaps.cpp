@@ -90,31 +90,30 @@ bool IsXbmLayout(const Token tokens[kXbmTokens], int defines) {
     return TokenIs(tokens[defines * kTokensPerLine], kStatic);
 }
 
-// Fills FIScratch from the start of the host object; false when the host
-// fails.
-bool ReadFirstBlock(FIReader *reader, int16_t *n) {
+// The first block of the host object; null when the host fails.
+const uint8_t *ReadFirstBlock(FIReader *reader, int16_t *n) {
     IOObject *io = reader->io;
-    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return false;
+    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return nullptr;
     uint16_t got = 0;
-    if (FIRawRead(io, FIScratch, kBlockSize, &got) != 0) return false;
+    const uint8_t *block = FIRawBlock(reader, kBlockSize, &got);
     *n = static_cast<int16_t>(got < kBlockSize ? got : kBlockSize);
-    return true;
+    return block;
 }
 
 }  // namespace
 
 uint16_t FICheckXbm(FIReader *reader) {
     int16_t n = 0;
-    if (!ReadFirstBlock(reader, &n)) return 0;
-    if (n < kMinXbmBytes) return 0;
-    int16_t start = XbmTokenStart(FIScratch, n);
+    const uint8_t *block = ReadFirstBlock(reader, &n);
+    if (block == nullptr || n < kMinXbmBytes) return 0;
+    int16_t start = XbmTokenStart(block, n);
     if (start < 0) return 0;
     // The first token is the first "#define": one that does not begin with
     // those six bytes decides the answer before the rest are taken.
-    if (n - start < int16_t(kKeywordBytes) || std::memcmp(FIScratch + start, kDefine, kKeywordBytes) != 0) return 0;
+    if (n - start < int16_t(kKeywordBytes) || std::memcmp(block + start, kDefine, kKeywordBytes) != 0) return 0;
 
     Token tokens[kXbmTokens];
-    if (!TakeXbmTokens(FIScratch, n, start, tokens)) return 0;
+    if (!TakeXbmTokens(block, n, start, tokens)) return 0;
     for (int t = 0; t < kXbmTokens; t += kTokensPerLine) CutToken(tokens[t], kKeywordBytes);
 
     constexpr int kSizeOnly = 2;     // width and height
@@ -124,8 +123,8 @@ uint16_t FICheckXbm(FIReader *reader) {
 
 uint16_t FICheckXpm(FIReader *reader) {
     int16_t n = 0;
-    if (!ReadFirstBlock(reader, &n)) return 0;
-    if (n < 1) return 0;
+    const uint8_t *block = ReadFirstBlock(reader, &n);
+    if (block == nullptr || n < 1) return 0;
 
     // "/*", "XPM" and "*/", each compared by its own length so that variants
     // such as "/** XPM2 */" count too.
@@ -133,8 +132,8 @@ uint16_t FICheckXpm(FIReader *reader) {
     Token tokens[kXpmTokens];
     int16_t index = 0;
     for (int t = 0; t < kXpmTokens; ++t) {
-        index = CopyToken(FIScratch, n, index, tokens[t]);
-        index = SkipWhiteSpace(FIScratch, n, index);
+        index = CopyToken(block, n, index, tokens[t]);
+        index = SkipWhiteSpace(block, n, index);
         CutToken(tokens[t], std::strlen(kOpening[t]));
         if (!TokenIs(tokens[t], kOpening[t])) return 0;
     }

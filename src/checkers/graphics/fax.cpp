@@ -7,6 +7,9 @@
 
 #include "checkers/checkers.h"
 #include "io/byte_scan.h"
+#include "io/head_cache.h"
+
+#include <cstring>
 
 namespace {
 
@@ -160,21 +163,101 @@ int LineStartAtStored(const uint8_t *block, uint16_t i, uint16_t count) {
     return LineStartsInByte(window, 0, uint16_t(i + kWindowBytes <= count ? kWindowBytes : count - i));
 }
 
+// The third byte of a line start as the file stores it: eight values, one
+// per starting bit, none of them 0 (so a line start needs its third byte
+// inside the data).
+struct StoredThirdBytes {
+    uint8_t values[kBitsPerByte] = {};
+};
+
+constexpr StoredThirdBytes StoredThirdByteValues() {
+    StoredThirdBytes s;
+    for (int bit = 0; bit < kBitsPerByte; ++bit)
+        s.values[bit] = ReverseBits(uint8_t((kLineStartPattern >> bit) >> 8));
+    return s;
+}
+
+constexpr StoredThirdBytes kStoredThirdBytes = StoredThirdByteValues();
+
+constexpr bool NoThirdByteIsZero() {
+    for (uint8_t v : kStoredThirdBytes.values)
+        if (v == 0) return false;
+    return true;
+}
+static_assert(NoThirdByteIsZero(), "a line start ends inside the data");
+
+#if FI_SCAN_IN_LANES
+template <size_t N>
+fiscan::Lanes AnyOf(fiscan::Lanes block, const uint8_t (&values)[N]) {
+    fiscan::Lanes hit = fiscan::Splat(0);
+    for (uint8_t v : values) hit |= (fiscan::Lanes)(block == v);
+    return hit;
+}
+
+#endif
+
+// The first place from i on (at most `end`) where a line start can begin: its
+// stored second byte is one of the six and its third one of the eight. Sixteen
+// places at a time; the test of each place found is the full one.
+uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
+    for (; i + 2 + kLanes <= end + 2; i += kLanes) {
+        Lanes second, third;
+        std::memcpy(&second, block + i + 1, kLanes);
+        Lanes possible = AnyOf(second, kStoredSecondBytes.values);
+        if (!AnyLane(possible)) continue;  // the usual case in text
+        std::memcpy(&third, block + i + 2, kLanes);
+        size_t lane = FirstLane(possible & AnyOf(third, kStoredThirdBytes.values));
+        if (lane != kLanes) return i + uint32_t(lane);
+    }
+#endif
+    for (; i < end; ++i) {
+        bool second = false, third = false;
+        for (uint8_t v : kStoredSecondBytes.values) second |= block[i + 1] == v;
+        for (uint8_t v : kStoredThirdBytes.values) third |= block[i + 2] == v;
+        if (second && third) return i;
+    }
+    return end;
+}
+
 // FIHasTwoFaxLines without reversing the block first: the search jumps from
-// one place whose second byte can belong to a line start to the next, and
-// tests only those. The last byte cannot start one (the pattern's 1 bits
-// would lie past the data), so every place has a second byte.
+// one place whose second and third bytes can belong to a line start to the
+// next, and tests only those in full.
 bool HasTwoLinesStored(const uint8_t *block, uint16_t count) {
+    if (count < 3) return false;
+    const uint32_t end = count - 2u;  // places 0 .. end - 1 have a third byte in the data
     int found = 0;
-    for (uint32_t i = 0; i + 1 < count && found < 2; ++i) {
-        size_t rest = count - i - 1;
-        size_t k = FIFindAnyOf(block + i + 1, rest, kStoredSecondBytes.values);
-        if (k == rest) break;
-        i += uint32_t(k);
+    for (uint32_t i = 0; found < 2; ++i) {
+        i = NextPossibleStart(block, i, end);
+        if (i >= end) break;
         found += LineStartAtStored(block, uint16_t(i), count);
     }
     return found >= 2;
 }
+
+// Whether a line start at some bit can lie wholly in bytes of plain text:
+// for each starting bit and each of the first three bytes, some stored value
+// whose bits agree with the pattern's must be plain. None can, so a block of
+// plain text holds no line start.
+constexpr bool LineStartCanBePlain() {
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        bool allCanBePlain = true;
+        for (int j = 0; j < 3; ++j) {
+            uint32_t shift = 24 - 8 * uint32_t(j);
+            uint8_t need = uint8_t((kLineStartPattern >> bit) >> shift);
+            uint8_t care = uint8_t((kLineStartMask >> bit) >> shift);
+            bool somePlain = false;
+            for (unsigned stored = 0; stored < kBitReversalTableSize; ++stored)
+                somePlain = somePlain ||
+                            ((ReverseBits(uint8_t(stored)) & care) == need && FIIsPlainTextByte(uint8_t(stored)));
+            allCanBePlain = allCanBePlain && somePlain;
+        }
+        if (allCanBePlain) return true;
+    }
+    return false;
+}
+static_assert(!LineStartCanBePlain(), "every line start holds a byte that is not plain text");
 
 }  // namespace
 
@@ -182,7 +265,10 @@ uint16_t FICheckFaxBitStream(FIReader *reader) {
     IOObject *io = reader->io;
     if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return 0;
     uint16_t count = 0;
-    if (FIRawRead(io, FIScratch, kFaxBlockSize, &count) != 0) return 0;
+    const uint8_t *block = FIRawBlock(reader, kFaxBlockSize, &count);
+    if (block == nullptr) return 0;
     if (count > kFaxBlockSize) return 0;
-    return count != 0 && HasTwoLinesStored(FIScratch, count) ? kFaxBitStream : 0;
+    // After the read, so that the host stands where the read leaves it.
+    if (FIHeadAllPlain(reader, kFaxBlockSize)) return 0;
+    return count != 0 && HasTwoLinesStored(block, count) ? kFaxBitStream : 0;
 }

@@ -45,18 +45,19 @@ uint32_t SequenceNumber(const uint8_t *field) {
 int FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
     IOObject *io = reader->io;
     uint16_t got = 0;
-    if (FIRawRead(io, FIScratch, kRecordBytes, &got) != 0 || got < kRecordBytes) return 0;
+    const uint8_t *record = FIRawBlock(reader, kRecordBytes, &got);
+    if (record == nullptr || got < kRecordBytes) return 0;
 
     uint8_t pair[kBreakBytes] = {0, 0};
     uint16_t pairGot = 0;
-    if (FIRawRead(io, pair, kBreakBytes, &pairGot) != 0) return 0;
+    if (FIRawRead(reader, pair, kBreakBytes, &pairGot) != 0) return 0;
     if (pairGot > kBreakBytes) pairGot = 0;
     // Give back what does not belong to the break: it starts the next record.
     uint16_t giveBack = static_cast<uint16_t>(pairGot - BreakLength(pair, pairGot));
     if (giveBack != 0) FIRawSeek(io, -static_cast<int32_t>(giveBack), IOSEEK_CUR);
 
-    *letter = FIScratch[kLetterColumn];
-    *number = SequenceNumber(FIScratch + kNumberColumn);
+    *letter = record[kLetterColumn];
+    *number = SequenceNumber(record + kNumberColumn);
     return 1;
 }
 

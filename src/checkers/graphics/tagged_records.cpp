@@ -102,6 +102,7 @@ uint16_t FICheckTaggedRecords(FIReader *reader) {
     static_assert(kBlockSize <= kScratchSize);
     uint16_t got = 0;
     if (FIRawSeek(reader->io, 0, IOSEEK_SET) != 0) return 0;
-    if (FIRawRead(reader->io, FIScratch, kBlockSize, &got) != 0) return 0;
-    return ClassifyBlock(Block(FIScratch, got));
+    const uint8_t *block = FIRawBlock(reader, kBlockSize, &got);
+    if (block == nullptr) return 0;
+    return ClassifyBlock(Block(block, got));
 }

@@ -20,13 +20,14 @@ Element::Element(IOObject *io, uint32_t openType, const char *name) {
 }
 
 Element::~Element() {
-    if (reader_ != nullptr) FIReaderFree(reader_);
     if (element_ != nullptr) element_->Close(element_);
 }
 
 FIReader *Element::Reader() {
-    if (reader_ == nullptr && element_ != nullptr) reader_ = FIReaderCreate(element_);
-    return reader_;
+    if (element_ == nullptr) return nullptr;
+    if (!readerMade_) FIReaderInit(&reader_, element_, nullptr);
+    readerMade_ = true;
+    return &reader_;
 }
 
 }  // namespace fistorage

@@ -24,12 +24,14 @@ public:
 
     bool IsOpen() const { return element_ != nullptr; }
     // A reader of its own over the opened stream, starting at its offset 0;
-    // null when the element is not open or no reader can be made.
+    // null when the element is not open. It lives in the element, so a
+    // stream costs no allocation of the library's.
     FIReader *Reader();
 
 private:
     IOObject *element_ = nullptr;
-    FIReader *reader_ = nullptr;
+    bool readerMade_ = false;
+    FIReader reader_;
 };
 
 }  // namespace fistorage
