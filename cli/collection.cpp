@@ -114,19 +114,12 @@ void Collection::Add(const Outcome &outcome) {
         mismatches_.Add(std::to_string(outcome.id), outcome.name, outcome.path);
 }
 
-std::vector<FormatRow> Collection::FormatsByCount() const {
+std::vector<FormatRow> Collection::FormatsBy(uint64_t FormatRow::*measure) const {
     std::vector<FormatRow> rows;
     for (const auto &[id, row] : formats_) rows.push_back(row);
+    // The map walks IDs in order, so a stable sort leaves ties by ID.
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const FormatRow &a, const FormatRow &b) { return MoreFirst(a.count, b.count); });
-    return rows;
-}
-
-std::vector<FormatRow> Collection::FormatsByBytes() const {
-    std::vector<FormatRow> rows;
-    for (const auto &[id, row] : formats_) rows.push_back(row);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const FormatRow &a, const FormatRow &b) { return MoreFirst(a.bytes, b.bytes); });
+                     [measure](const FormatRow &a, const FormatRow &b) { return MoreFirst(a.*measure, b.*measure); });
     return rows;
 }
 

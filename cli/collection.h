@@ -75,9 +75,9 @@ public:
 
     const Totals &Sum() const { return totals_; }
     // Formats by file count, most first (ties by ID).
-    std::vector<FormatRow> FormatsByCount() const;
+    std::vector<FormatRow> FormatsByCount() const { return FormatsBy(&FormatRow::count); }
     // Formats by bytes, most first (ties by ID).
-    std::vector<FormatRow> FormatsByBytes() const;
+    std::vector<FormatRow> FormatsByBytes() const { return FormatsBy(&FormatRow::bytes); }
     std::vector<GroupRow> Catalogues() const { return Ordered(catalogues_); }
     std::vector<GroupRow> Families() const { return Ordered(families_); }
     std::vector<GroupRow> Bases() const { return Ordered(bases_); }
@@ -86,6 +86,7 @@ public:
     const BoundedGroups &Errors() const { return errors_; }
 
 private:
+    std::vector<FormatRow> FormatsBy(uint64_t FormatRow::*measure) const;
     static std::vector<GroupRow> Ordered(const std::map<std::string, GroupRow> &groups);
     static void Count(std::map<std::string, GroupRow> &groups, const std::string &label, uint64_t bytes);
 
