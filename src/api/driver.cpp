@@ -178,9 +178,8 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     EntryWalk walk{reader, &facts, &head, extended};
     // Only the entries that the file's first byte leaves in are looked at;
     // the ones left out between two of them all failed at byte 0.
-    static constexpr uint64_t kEveryEntry[kSignatureEntryWords] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
-    const uint64_t *candidates =
-        head.length > 0 ? FISignatureFirstByteIndex->candidates[head.bytes[0]] : kEveryEntry;
+    const FIFirstByteIndex &index = *FISignatureFirstByteIndex;
+    const uint64_t *candidates = head.length > 0 ? index.candidates[head.bytes[0]] : index.every;
     uint16_t entryNumber = 0;  // entries dealt with so far
     *id = 0;
     for (size_t w = 0; w < kSignatureEntryWords && *id == 0; ++w) {
