@@ -100,6 +100,17 @@ void ExpectIdentified(const std::vector<IdCase> &cases) {
     for (const IdCase &c : cases) ExpectIdentified(c);
 }
 
+void ExpectIdentifiedWithin(const std::vector<IdCase> &cases, std::initializer_list<uint16_t> family) {
+    for (const IdCase &c : cases) {
+        if (c.expected != 0) {
+            ExpectIdentified(c);
+            continue;
+        }
+        uint16_t id = IdentifyBytes(c.bytes, c.fileName);
+        for (uint16_t mine : family) EXPECT_NE(id, mine) << c.name << " (as " << c.fileName << ")";
+    }
+}
+
 void ExpectChecked(Checker check, const IdCase &c) { EXPECT_EQ(RunChecker(check, c.bytes), c.expected) << c.name; }
 
 void ExpectChecked(Checker check, const std::vector<IdCase> &cases) {

@@ -83,6 +83,9 @@ uint16_t RunChecker(Checker check, const Bytes &bytes, uint32_t *endPos = nullpt
 // The case end to end: FIIdHandle over a memory object named by the case.
 void ExpectIdentified(const IdCase &c);
 void ExpectIdentified(const std::vector<IdCase> &cases);
+// The same, where a case that expects 0 (its checker refuses) may be
+// claimed by some other entry, but by none of `family`.
+void ExpectIdentifiedWithin(const std::vector<IdCase> &cases, std::initializer_list<uint16_t> family);
 // The case through `check` alone.
 void ExpectChecked(Checker check, const IdCase &c);
 void ExpectChecked(Checker check, const std::vector<IdCase> &cases);
