@@ -1,6 +1,7 @@
 #include "collection.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "explanation.h"
 #include "fi/fi.h"
@@ -110,7 +111,8 @@ void Collection::Add(const Outcome &outcome) {
         std::string extension = LowerCase(ExtensionOf(outcome.path));
         unidentified_.Add(extension, extension.empty() ? kNoExtension : "." + extension, outcome.path);
     }
-    if (outcome.warning == kWarningExtensionMismatch)
+    // By text: the same words may stand at different addresses in different objects.
+    if (outcome.warning != nullptr && std::strcmp(outcome.warning, kWarningExtensionMismatch) == 0)
         mismatches_.Add(std::to_string(outcome.id), outcome.name, outcome.path);
 }
 

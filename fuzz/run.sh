@@ -9,7 +9,7 @@ root=$(dirname "$here")
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(identify_fuzz compound_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(identify_fuzz compound_fuzz zip_directory_fuzz)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-$(nproc)}
 

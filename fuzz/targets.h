@@ -8,3 +8,4 @@
 
 bool FuzzIdentify(const uint8_t *data, size_t size);
 bool FuzzCompound(const uint8_t *data, size_t size);
+bool FuzzZipDirectory(const uint8_t *data, size_t size);

@@ -41,6 +41,7 @@ void ReplayFindings(const char *target, Target body) {
 
 TEST(FuzzReplay, IdentifyFindingsStayFixed) { ReplayFindings("identify", FuzzIdentify); }
 TEST(FuzzReplay, CompoundFindingsStayFixed) { ReplayFindings("compound", FuzzCompound); }
+TEST(FuzzReplay, ZipDirectoryFindingsStayFixed) { ReplayFindings("zip_directory", FuzzZipDirectory); }
 
 TEST(FuzzReplay, CorpusFilesKeepTheTargetsInvariants) {
     for (const fitest::CorpusFile &file : fitest::CorpusFiles()) {
@@ -49,6 +50,18 @@ TEST(FuzzReplay, CorpusFilesKeepTheTargetsInvariants) {
         bytes.insert(bytes.begin(), uint8_t(0));
         EXPECT_TRUE(FuzzIdentify(bytes.data(), bytes.size())) << file.path;
         EXPECT_TRUE(FuzzCompound(bytes.data() + 1, bytes.size() - 1)) << file.path;
+        EXPECT_TRUE(FuzzZipDirectory(bytes.data() + 1, bytes.size() - 1)) << file.path;
+    }
+}
+
+// The extended catalogue's real files, ZIP packages among them.
+TEST(FuzzReplay, ExtendedCorpusFilesKeepTheZipDirectoryInvariants) {
+    fs::path dir = fs::path(fitest::CorpusDir()) / "extended";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no extended corpus";
+    for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::vector<uint8_t> bytes = ReadAll(entry.path());
+        EXPECT_TRUE(FuzzZipDirectory(bytes.data(), bytes.size())) << entry.path();
     }
 }
 
