@@ -143,8 +143,8 @@ TEST(TarHeader, KeepsItsPlaceInTheTable) {
     gzip[0] = 0x1F;
     gzip[1] = 0x8B;
     ExpectIdentified({
-        {"member named GIF89a.txt", SummedTar(TarHeader("GIF89a.txt")), 1503},
-        {"gzip data after the tar test", gzip, 1815},
+        {"member named GIF89a.txt", SummedTar(TarHeader("GIF89a.txt")), fiformat::kGIFImage},
+        {"gzip data after the tar test", gzip, fiformat::kGzipCompressedFile},
     });
 }
 
