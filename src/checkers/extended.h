@@ -13,6 +13,7 @@ uint16_t FICheckIsoMedia(FIReader *reader);    // 'ftyp' box at 4: MP4, M4A, MOV
 uint16_t FICheckMatroska(FIReader *reader);    // EBML header: Matroska or WebM by DocType
 uint16_t FICheckOgg(FIReader *reader);         // 'OggS': Vorbis, Opus, Theora, FLAC by the first packet
 uint16_t FICheckId3Audio(FIReader *reader);    // ID3v2 tag, then MPEG audio (MP3)
+uint16_t FICheckMpegFrames(FIReader *reader);  // three MPEG audio or ADTS frames in a row, no tag
 uint16_t FICheckDicom(FIReader *reader);       // 'DICM' after the 128-byte preamble
 uint16_t FICheckIccProfile(FIReader *reader);  // 'acsp' at 36
 

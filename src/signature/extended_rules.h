@@ -48,6 +48,7 @@ enum Rule : uint16_t {
     kRuleTerminfo = 35,
     kRuleHdf5 = 36,
     kRuleJavaModule = 37,
+    kRuleMpegFrames = 38,
     kLastStrongRule = 499,
 
     // Refinements of a classic answer, after the classic walk

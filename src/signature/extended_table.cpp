@@ -102,6 +102,10 @@ constexpr RuleLine kLines[] = {
     {kRuleMatroska, "EBML header", E(REWIND, X("1A 45 DF A3"), CHECK(kRuleMatroska))},
     {kRuleOgg, "Ogg page header", E(REWIND, T("OggS"), X("00"), CHECK(kRuleOgg))},
     {kRuleId3, "ID3v2 tag", E(REWIND, T("ID3"), RANGE(1, 0x02, 0x04), X("00"), CHECK(kRuleId3))},
+    // Sync bits, then a second byte below FF (FF FF would be layer I, which
+    // is not named, and begins classic entries); the checker wants three
+    // frames in a row.
+    {kRuleMpegFrames, "MPEG audio frames without a tag", E(REWIND, X("FF"), RANGE(1, 0xE0, 0xFE), CHECK(kRuleMpegFrames))},
     {kRuleDicom, "DICOM preamble and DICM", E(SEEK(128), T("DICM"), CHECK(kRuleDicom))},
     {kRuleIccProfile, "ICC profile header", E(SEEK(36), T("acsp"), CHECK(kRuleIccProfile))},
 
@@ -135,6 +139,7 @@ constexpr ExtendedChecker kCheckers[] = {
     FI_EXTENDED_CHECKER(kRuleMatroska, FICheckMatroska),
     FI_EXTENDED_CHECKER(kRuleOgg, FICheckOgg),
     FI_EXTENDED_CHECKER(kRuleId3, FICheckId3Audio),
+    FI_EXTENDED_CHECKER(kRuleMpegFrames, FICheckMpegFrames),
     FI_EXTENDED_CHECKER(kRuleDicom, FICheckDicom),
     FI_EXTENDED_CHECKER(kRuleIccProfile, FICheckIccProfile),
 };

@@ -62,6 +62,7 @@ bool IsPlainAscii(uint8_t b) {
 // nor a tab or line ending; n when none is. Ordinary text is all such
 // bytes, and passes sixteen at a time.
 size_t SkipPlainAscii(const uint8_t *p, size_t i, size_t n) {
+#if FI_SCAN_IN_LANES
     using namespace fiscan;
     const Lanes belowPrintable = Splat(uint8_t(kFirstPrintable));
     const Lanes lastPrintable = Splat(uint8_t(kDelete - 1));
@@ -74,6 +75,7 @@ size_t SkipPlainAscii(const uint8_t *p, size_t i, size_t n) {
         size_t lane = FirstLane(odd);
         if (lane != kLanes) return i + lane;
     }
+#endif
     while (i < n && IsPlainAscii(p[i])) ++i;
     return i;
 }
