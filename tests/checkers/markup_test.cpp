@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "checkers/checkers.h"
-#include "checkers/markup/function_codes.h"
+#include "checkers/documents/function_codes.h"
 #include "io/reader.h"
 #include "formats/registry.h"
 #include "support/cases.h"

@@ -8,7 +8,7 @@
 // the wrong shape, adds up evidence and notes which dialect each code points
 // to. Two dialects exist: 1023 and the later 1035, whose codes are partly
 // longer and partly new.
-#include "checkers/markup/function_codes.h"
+#include "checkers/documents/function_codes.h"
 
 #include <array>
 #include <initializer_list>
