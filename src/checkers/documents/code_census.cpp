@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
+#include "io/positioned.h"
 #include "io/head_scan.h"
 #include "io/primitives.h"
 
@@ -73,7 +73,7 @@ bool TakeLetterCode(FIReader *r, Census *census) {
         ++census->letters;
         return true;
     }
-    return fidoc::SeekBy(r, kStepBackOverCode);
+    return fiio::SeekBy(r, kStepBackOverCode);
 }
 
 void Count(FIReader *r, Census *census) {
@@ -168,7 +168,7 @@ uint16_t Decide(const Census &c) {
 }  // namespace
 
 uint16_t FICheckCodeCensus(FIReader *r) {
-    if (!fidoc::SeekTo(r, 0)) return 0;
+    if (!fiio::SeekTo(r, 0)) return 0;
     if (FIHeadLacksAll(r, kExamineLimit, kPatternBytes)) return 0;
     // The examined bytes usually end at 4096; consumed codes can carry them
     // up to three times as far.

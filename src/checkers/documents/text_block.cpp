@@ -2,13 +2,13 @@
 // marker FF 03 B3 (1006, 1007, 1039), and documents whose directory entry of
 // kind 99 points at a 0xB3 byte in the data area (1041).
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
+#include "io/positioned.h"
 #include "io/primitives.h"
 
 namespace {
 
-using fidoc::ByteAt;
-using fidoc::SeekTo;
+using fiio::ByteAt;
+using fiio::SeekTo;
 
 constexpr uint16_t kIdPlainHeader = 1006;
 constexpr uint16_t kIdLetteredHeader = 1007;
@@ -85,7 +85,7 @@ bool ReadBlockHeader(FIReader *r, BlockHeader *h) {
 // True when the block is a text block and carries the marker.
 bool BlockIsMarked(FIReader *r, uint32_t block) {
     if (block < kFirstTextBlock) return false;
-    return SeekTo(r, block * kBlockSize + kMarkerInBlock) && fidoc::NextBytesAre(r, kBlockMarker);
+    return SeekTo(r, block * kBlockSize + kMarkerInBlock) && fiio::NextBytesAre(r, kBlockMarker);
 }
 
 }  // namespace
