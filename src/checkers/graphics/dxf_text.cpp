@@ -3,6 +3,7 @@
 // (group code 999).
 #include "checkers/checkers.h"
 #include "checkers/graphics/text_lines.h"
+#include "io/white_space.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr char kSectionWord[] = "SECTION";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsWhiteSpace(uint16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using fiio::IsWhiteSpace;
 
 // Takes the byte after a line-break byte: the partner byte of a two-byte
 // break belongs to it, anything else is left for the next read.
