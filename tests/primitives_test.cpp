@@ -47,9 +47,9 @@ TEST(Primitives, ThirtyTwoBitBothOrdersAndShortData) {
 
 TEST(Primitives, SkipBytes) {
     Over a({1, 2, 3, 4, 5}), b({1, 2, 3, 4});
-    EXPECT_EQ(FISkipBytes(5, a.r), 0);
-    EXPECT_EQ(FISkipBytes(5, b.r), -1);
-    EXPECT_EQ(FISkipBytes(0, b.r), 0);
+    EXPECT_EQ(FISkipBytes(a.r, 5), 0);
+    EXPECT_EQ(FISkipBytes(b.r, 5), -1);
+    EXPECT_EQ(FISkipBytes(b.r, 0), 0);
 }
 
 }  // namespace
