@@ -26,6 +26,7 @@ namespace {
 using fitest::Bytes;
 using fitest::Checker;
 using fitest::Fill;
+using fitest::IdCase;
 using fitest::Repeat;
 using fitest::RunChecker;
 
@@ -244,13 +245,7 @@ Bytes Framed(uint8_t code, uint32_t length, uint32_t trailing) {
     return b + ByteList({int(trailing >> 24), int((trailing >> 16) & 0xFF), int((trailing >> 8) & 0xFF), int(trailing & 0xFF)});
 }
 
-struct CodeCase {
-    const char *what;
-    Bytes bytes;
-    uint16_t expected;
-};
-
-std::vector<CodeCase> FixedAndTwoLengthCases() {
+std::vector<IdCase> FixedAndTwoLengthCases() {
     return {
         {"empty", Bytes(), 0},
         {"3072 plain bytes", Fill(3072, 'a'), 0},
@@ -288,7 +283,7 @@ std::vector<CodeCase> FixedAndTwoLengthCases() {
     };
 }
 
-std::vector<CodeCase> FramedPairRunCases() {
+std::vector<IdCase> FramedPairRunCases() {
     const Bytes e2Open = ByteList({0xE2, 1, 2, 3, 4, 5, 6, 0xFF, 1, 2});
     return {
         {"C9 with a framed block", kLead + Framed(0xC9, 5, 5), kCodes2},
@@ -365,13 +360,10 @@ std::vector<CodeCase> FramedPairRunCases() {
     };
 }
 
-void ExpectCodeCases(const std::vector<CodeCase> &cases) {
-    const std::set<uint16_t> family = {kCodes1, kCodes2};
-    for (const CodeCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(RunChecker(FICheckFunctionCodes, c.bytes), c.expected);
-        ExpectIdentified(c.bytes, c.expected, family);
-    }
+// Each case through the checker alone, then through the whole table.
+void ExpectCodeCases(const std::vector<IdCase> &cases) {
+    fitest::ExpectChecked(FICheckFunctionCodes, cases);
+    fitest::ExpectIdentifiedWithin(cases, {kCodes1, kCodes2});
 }
 
 TEST(Markup, FunctionCodesFixedAndTwoLengthGroups) { ExpectCodeCases(FixedAndTwoLengthCases()); }
