@@ -1,7 +1,5 @@
 #include "pipeline.h"
 
-#include <iterator>
-
 #include "identify.h"
 
 namespace fid {
@@ -117,8 +115,7 @@ void Pipeline::ClaimAndIdentify(std::unique_lock<std::mutex> &lock) {
 std::vector<Outcome> Pipeline::TakeReadyLocked() {
     std::vector<Outcome> ready;
     while (!window_.empty() && window_.front().done) {
-        std::vector<Outcome> &outcomes = window_.front().outcomes;
-        ready.insert(ready.end(), std::make_move_iterator(outcomes.begin()), std::make_move_iterator(outcomes.end()));
+        for (Outcome &outcome : window_.front().outcomes) ready.push_back(std::move(outcome));
         window_.pop_front();
         ++base_;
     }

@@ -148,7 +148,7 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
         // The checker itself passes over blocks without a possible line start.
         fitest::CountingObject obj(block);
         FIReader *reader = FIReaderCreate(&obj.io);
-        ASSERT_EQ(FICheckFaxBitStream(reader), expected ? kFax : 0) << "round " << round;
+        ASSERT_EQ(FICheckFaxBitStream(reader), expected ? 1505 : 0) << "round " << round;
         FIReaderFree(reader);
     }
 }
