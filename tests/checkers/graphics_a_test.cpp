@@ -237,7 +237,7 @@ TEST(TextLines, BreakFormsLimitAndEndOfData) {
         for (const Line &l : c.lines) {
             char buf[16];
             std::memset(buf, 'X', sizeof buf);
-            EXPECT_EQ(FIReadTextLine(buf, c.maxLen, t.reader), l.result) << c.what << " / " << l.text;
+            EXPECT_EQ(FIReadTextLine(t.reader, buf, c.maxLen), l.result) << c.what << " / " << l.text;
             EXPECT_STREQ(buf, l.text) << c.what;
         }
     }
