@@ -42,14 +42,14 @@ uint32_t SequenceNumber(const uint8_t *field) {
 
 }  // namespace
 
-bool FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
+int FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
     IOObject *io = reader->io;
     uint16_t got = 0;
-    if (FIRawRead(io, FIScratch, kRecordBytes, &got) != 0 || got < kRecordBytes) return false;
+    if (FIRawRead(io, FIScratch, kRecordBytes, &got) != 0 || got < kRecordBytes) return 0;
 
     uint8_t pair[kBreakBytes] = {0, 0};
     uint16_t pairGot = 0;
-    if (FIRawRead(io, pair, kBreakBytes, &pairGot) != 0) return false;
+    if (FIRawRead(io, pair, kBreakBytes, &pairGot) != 0) return 0;
     if (pairGot > kBreakBytes) pairGot = 0;
     // Give back what does not belong to the break: it starts the next record.
     uint16_t giveBack = static_cast<uint16_t>(pairGot - BreakLength(pair, pairGot));
@@ -57,7 +57,7 @@ bool FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
 
     *letter = FIScratch[kLetterColumn];
     *number = SequenceNumber(FIScratch + kNumberColumn);
-    return true;
+    return 1;
 }
 
 uint16_t FICheckIgesRecords(FIReader *reader) {
