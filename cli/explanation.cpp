@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace fid {
 namespace {
@@ -40,11 +41,34 @@ std::string IdName(uint16_t id) {
     return name;
 }
 
+struct DescribedEntry {
+    std::string words;
+    uint32_t tests = 0;
+};
+
+// Every entry described once, on first use (an entry decides for many
+// files; its words never change).
+const DescribedEntry &Describe(uint16_t entry) {
+    static const std::vector<DescribedEntry> table = [] {
+        std::vector<DescribedEntry> all(1);   // entry 0: none
+        for (uint16_t e = 1;; ++e) {
+            DescribedEntry d;
+            char words[kEvidenceSize] = "";
+            if (FIDescribeEntry(e, &d.tests, words, sizeof words) == 0 && d.tests == 0) break;
+            d.words = words;
+            all.push_back(std::move(d));
+        }
+        return all;
+    }();
+    static const DescribedEntry none;
+    return entry < table.size() ? table[entry] : none;
+}
+
 std::string EntrySuffix(uint16_t entry) { return " (entry " + std::to_string(entry) + ")"; }
 
 std::string TextPhrase(const Outcome &outcome) {
     std::string bytes = std::to_string(std::min(outcome.size, kTextScanLimit));
-    if (outcome.id == FI_UNIDENTIFIED) return "text heuristic: " + bytes + " bytes, some outside text";
+    if (outcome.id == FI_UNIDENTIFIED) return "text heuristic: " + bytes + " bytes, not text";
     return "text heuristic: " + bytes + " bytes, none outside text";
 }
 
@@ -131,9 +155,9 @@ void FillEvidence(Outcome &outcome) {
     outcome.entry = why.entry;
     uint32_t tests = 0;
     if (why.entry != 0) {
-        char words[kEvidenceSize] = "";
-        FIDescribeEntry(why.entry, &tests, words, sizeof words);
-        outcome.evidence = words;
+        const DescribedEntry &described = Describe(why.entry);
+        tests = described.tests;
+        outcome.evidence = described.words;
     }
     if (why.checker != 0) {
         char checker[kCheckerNameSize] = "";

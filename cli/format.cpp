@@ -1,10 +1,12 @@
 #include "format.h"
 
+#include "escape.h"
+
 namespace fid {
 
 void RecordFormat::ErrorLine(const Outcome &outcome, std::string &out) const {
     out += "fid: ";
-    out += outcome.path;
+    out += ShownPath(outcome.path, rawPaths_);
     out += ": ";
     out += outcome.error;
     out += '\n';

@@ -11,6 +11,8 @@ namespace fid {
 
 class RecordFormat {
 public:
+    // rawPaths: --raw, paths in text and messages as they are, not escaped.
+    explicit RecordFormat(bool rawPaths = false) : rawPaths_(rawPaths) {}
     virtual ~RecordFormat() = default;
 
     // Written once before the first record (the CSV header line).
@@ -24,8 +26,15 @@ public:
     // formats do, so that every input has exactly one record).
     virtual bool CarriesErrors() const { return false; }
 
-    // The line on standard error for a failed outcome: "fid: PATH: reason".
+    // The line on standard error for a failed outcome: "fid: PATH: reason",
+    // with the path escaped unless --raw.
     virtual void ErrorLine(const Outcome &outcome, std::string &out) const;
+
+protected:
+    bool RawPaths() const { return rawPaths_; }
+
+private:
+    bool rawPaths_;
 };
 
 std::unique_ptr<RecordFormat> MakeTextFormat(const Options &options);

@@ -11,7 +11,7 @@ namespace {
 
 class CsvFormat final : public RecordFormat {
 public:
-    explicit CsvFormat(const Options &options) : explain_(options.explain) {}
+    explicit CsvFormat(const Options &options) : RecordFormat(options.raw), explain_(options.explain) {}
 
     bool CarriesErrors() const override { return true; }
 

@@ -1,5 +1,7 @@
 // The line format: "PATH: NAME (ID)", or the media type with --mime; -b
-// leaves out the path; --explain adds what decided in brackets.
+// leaves out the path; --explain adds what decided in brackets. Control
+// characters in paths are escaped unless --raw.
+#include "escape.h"
 #include "explanation.h"
 #include "format.h"
 
@@ -11,11 +13,11 @@ constexpr const char *kUnnamed = "unnamed format";
 class TextFormat final : public RecordFormat {
 public:
     explicit TextFormat(const Options &options)
-        : brief_(options.brief), mime_(options.mime), explain_(options.explain) {}
+        : RecordFormat(options.raw), brief_(options.brief), mime_(options.mime), explain_(options.explain) {}
 
     void Record(const Outcome &outcome, std::string &out) const override {
         if (!brief_) {
-            out += outcome.path;
+            out += ShownPath(outcome.path, RawPaths());
             out += ": ";
         }
         if (mime_) {

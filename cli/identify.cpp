@@ -70,7 +70,8 @@ void IdentifyAsFileObject(const std::string &path, Outcome &outcome) {
 }
 
 void IdentifyPath(const Input &input, Outcome &outcome) {
-    const char *path = input.path.c_str();
+    const std::string &toOpen = input.openPath.empty() ? input.path : input.openPath;
+    const char *path = toOpen.c_str();
     // Look before opening: a FIFO or a device must not even be opened, since
     // opening some devices already does something (a tape rewinds).
     if (!input.knownRegular) {
@@ -81,7 +82,7 @@ void IdentifyPath(const Input &input, Outcome &outcome) {
     // The host opens it with O_NONBLOCK and refuses anything but a regular
     // file, so a path that turned into a FIFO meanwhile is not waited on.
     // It reads only the places identification asks for.
-    IdentifyAsFileObject(input.path, outcome);
+    IdentifyAsFileObject(toOpen, outcome);
 }
 
 }  // namespace
@@ -100,7 +101,10 @@ Outcome Identify(Input &input) {
     outcome.path = input.path;
     try {
         switch (input.kind) {
-            case Input::Kind::Path: IdentifyPath(input, outcome); break;
+            case Input::Kind::Path:
+                IdentifyPath(input, outcome);
+                input.descriptor.reset();
+                break;
             case Input::Kind::Memory:
                 IdentifyMemory(input.bytes.data(), input.bytes.size(), nullptr, outcome);
                 input.bytes = {};

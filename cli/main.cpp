@@ -3,10 +3,13 @@
 // main wires the pieces together: the options, the inputs (paths, walked
 // folders, the --files-from list), the pipeline that identifies them on
 // N threads, and the reporter that writes them out in input order.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "escape.h"
 #include "fi/fi_host.h"
 #include "format.h"
 #include "list_formats.h"
@@ -46,8 +49,10 @@ private:
     UTOptionSet *set_;
 };
 
-void SayError(const std::string &what, const std::string &reason) {
-    std::fprintf(stderr, "fid: %s: %s\n", what.c_str(), reason.c_str());
+// "fid: WHAT: reason" on standard error; a path is escaped unless --raw.
+void SayError(const fid::Options &options, const std::string &what, const std::string &reason) {
+    std::string shown = fid::ShownPath(what, options.raw);
+    std::fprintf(stderr, "fid: %s: %s\n", shown.c_str(), reason.c_str());
 }
 
 // A path read from a list cannot hold a NUL byte; such a line is reported
@@ -62,8 +67,15 @@ fid::Input BadListedPath(std::string path) {
 
 // Hands every input to the pipeline: the command-line paths first, then the
 // list. Returns the reason the list could not be read to its end, or "".
-std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline) {
-    fid::InputSink submit = [&](fid::Input &&input) { pipeline.Submit(std::move(input)); };
+std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline,
+                       const fid::Reporter &reporter, uint64_t &submitted) {
+    fid::InputSink submit = [&](fid::Input &&input) {
+        // Once standard output is gone (a reader that closed the pipe), the
+        // rest is not identified: nobody would see it.
+        if (reporter.WriteErrno() != 0) return;
+        ++submitted;
+        pipeline.Submit(std::move(input));
+    };
     for (const std::string &path : options.paths) fid::ExpandPath(path, options, submit);
     if (options.filesFrom.empty()) return {};
     return list.ForEach(
@@ -75,12 +87,40 @@ std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pi
         [&] { pipeline.BeforeWaiting(); });
 }
 
-void PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
+// Standard output could not be written: a message and status 1, except
+// for a closed pipe (the reader has gone, as after `fid -r . | head`),
+// which stays quiet as it does for other filters.
+int WriteFailed(const fid::Options &options, int error) {
+    if (error != EPIPE) SayError(options, "standard output", error != 0 ? std::strerror(error) : "write error");
+    return kExitSomeFailed;
+}
+
+// Whatever printing to stdout gave, with errno set when it failed.
+bool FlushedStdout() {
+    errno = 0;
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+// False, with errno set, when standard output could not take the table.
+bool PrintSummary(const fid::Options &options, const fid::Reporter &reporter) {
     // The table goes with the lines of the text format; after JSON or CSV it
     // would break the stream for its reader, so it goes to stderr.
-    std::FILE *to = options.format == fid::OutputFormat::Text ? stdout : stderr;
+    bool toStdout = options.format == fid::OutputFormat::Text;
+    std::FILE *to = toStdout ? stdout : stderr;
     reporter.Totals().Print(to);
-    std::fflush(to);
+    if (!toStdout) {
+        std::fflush(stderr);
+        return true;
+    }
+    return FlushedStdout();
+}
+
+// The number of inputs, when it is known before the run: no folder walks,
+// and a list (if any) that can be counted beforehand. -1 when not.
+int64_t KnownTotal(const fid::Options &options, const fid::PathList &list) {
+    if (options.recursive) return -1;
+    int64_t listed = options.filesFrom.empty() ? 0 : list.CountPaths(options.nulSeparated);
+    return listed < 0 ? -1 : listed + int64_t(options.paths.size());
 }
 
 int Run(const fid::Options &options) {
@@ -89,7 +129,7 @@ int Run(const fid::Options &options) {
     if (!options.filesFrom.empty()) {
         std::string error = list.Open(options.filesFrom);
         if (!error.empty()) {
-            SayError(options.filesFrom, error);
+            SayError(options, options.filesFrom, error);
             return kExitUsage;
         }
     }
@@ -98,7 +138,7 @@ int Run(const fid::Options &options) {
     if (!options.report.empty()) {
         std::string error = fid::CheckReportFile(options.report);
         if (!error.empty()) {
-            SayError(options.report, error);
+            SayError(options, options.report, error);
             return kExitUsage;
         }
     }
@@ -107,29 +147,29 @@ int Run(const fid::Options &options) {
     fid::Progress progress(!options.quiet);
     fid::Reporter reporter(options, *format, progress);
     std::string listError;
+    if (int64_t total = KnownTotal(options, list); total >= 0) progress.SetTotal(uint64_t(total));
     progress.Start();
     reporter.Begin();
     {
         fid::Pipeline pipeline(options.jobs, reporter);
-        listError = FeedInputs(options, list, pipeline);
+        uint64_t submitted = 0;
+        listError = FeedInputs(options, list, pipeline, reporter, submitted);
+        progress.SetTotal(submitted);   // everything is in: the total is known now
         pipeline.Finish();
     }
     reporter.Flush();
     progress.Stop();
-    if (!listError.empty()) SayError(options.filesFrom, listError);
+    if (!listError.empty()) SayError(options, options.filesFrom, listError);
 
-    if (options.summary) PrintSummary(options, reporter);
+    if (options.summary && !PrintSummary(options, reporter)) return WriteFailed(options, errno);
     if (!options.report.empty()) {
         std::string error = fid::WriteReportFile(options, reporter.Profile(), started);
         if (!error.empty()) {
-            SayError(options.report, error);
+            SayError(options, options.report, error);
             return kExitSomeFailed;
         }
     }
-    if (!reporter.WriteError().empty() || std::ferror(stdout)) {
-        SayError("standard output", reporter.WriteError().empty() ? "write error" : reporter.WriteError());
-        return kExitSomeFailed;
-    }
+    if (reporter.WriteErrno() != 0) return WriteFailed(options, reporter.WriteErrno());
     return reporter.AnyFailed() || !listError.empty() ? kExitSomeFailed : kExitOk;
 }
 
@@ -139,18 +179,18 @@ int main(int argc, char **argv) {
     fid::Options options = fid::ParseOptions(argc, argv);
     switch (options.action) {
         case fid::Action::UsageError:
-            std::fprintf(stderr, "fid: %s\n", options.usageError.c_str());
+            std::fprintf(stderr, "fid: %s\n", fid::EscapeControls(options.usageError).c_str());
             fid::PrintUsageHint(stderr);
             return kExitUsage;
         case fid::Action::Help:
             fid::PrintHelp(stdout);
-            return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
+            return FlushedStdout() ? kExitOk : WriteFailed(options, errno);
         case fid::Action::Version:
             fid::PrintVersion(stdout);
-            return std::fflush(stdout) == 0 ? kExitOk : kExitSomeFailed;
+            return FlushedStdout() ? kExitOk : WriteFailed(options, errno);
         case fid::Action::ListFormats: {
             GlobalOptions global(options);
-            return fid::ListFormats(options) ? kExitOk : kExitSomeFailed;
+            return fid::ListFormats(options) ? kExitOk : WriteFailed(options, errno);
         }
         case fid::Action::Identify: break;
     }

@@ -18,8 +18,8 @@ namespace {
 constexpr unsigned kMaxJobs = 1024;
 
 enum class Key {
-    Recursive, Follow, FilesFrom, Nul, Brief, Format, Mime, Explain, NoText, Classic, Jobs,
-    ListFormats, Summary, Report, Quiet, Help, Version,
+    Recursive, Follow, OneFileSystem, Exclude, FilesFrom, Nul, Brief, Format, Mime, Explain, Raw, NoText,
+    Classic, Jobs, ListFormats, Summary, Report, Quiet, Help, Version,
 };
 
 struct OptionSpec {
@@ -32,12 +32,15 @@ struct OptionSpec {
 constexpr OptionSpec kOptionSpecs[] = {
     {Key::Recursive, 'r', "recursive", false},
     {Key::Follow, '\0', "follow", false},
+    {Key::OneFileSystem, 'x', "one-file-system", false},
+    {Key::Exclude, '\0', "exclude", true},
     {Key::FilesFrom, '\0', "files-from", true},
     {Key::Nul, '0', "null", false},
     {Key::Brief, 'b', "brief", false},
     {Key::Format, '\0', "format", true},
     {Key::Mime, '\0', "mime", false},
     {Key::Explain, '\0', "explain", false},
+    {Key::Raw, '\0', "raw", false},
     {Key::NoText, '\0', "no-text", false},
     {Key::Classic, '\0', "classic", false},
     {Key::Jobs, 'j', "jobs", true},
@@ -49,10 +52,23 @@ constexpr OptionSpec kOptionSpecs[] = {
     {Key::Version, 'V', "version", false},
 };
 
-const OptionSpec *FindLong(std::string_view name) {
-    for (const OptionSpec &spec : kOptionSpecs)
-        if (name == spec.longName) return &spec;
-    return nullptr;
+// The long option that name spells out or is an unambiguous prefix of, as
+// getopt_long accepts them; null when there is none. ambiguous lists the
+// candidates when more than one begins with name.
+const OptionSpec *FindLong(std::string_view name, std::string &ambiguous) {
+    const OptionSpec *found = nullptr;
+    size_t candidates = 0;
+    for (const OptionSpec &spec : kOptionSpecs) {
+        std::string_view full = spec.longName;
+        if (name == full) return &spec;
+        if (name.empty() || !full.starts_with(name)) continue;
+        found = &spec;
+        ++candidates;
+        ambiguous += " '--" + std::string(full) + "'";
+    }
+    if (candidates > 1) return nullptr;
+    ambiguous.clear();
+    return found;
 }
 
 const OptionSpec *FindShort(char c) {
@@ -77,6 +93,11 @@ public:
         switch (spec.key) {
             case Key::Recursive: options_.recursive = true; break;
             case Key::Follow: options_.follow = true; break;
+            case Key::OneFileSystem: options_.oneFileSystem = true; break;
+            case Key::Exclude:
+                if (value.empty()) return Fail("--exclude needs a pattern");
+                options_.excludes.emplace_back(value);
+                break;
             case Key::FilesFrom:
                 if (value.empty()) return Fail("--files-from needs a file name");
                 options_.filesFrom = std::string(value);
@@ -86,6 +107,7 @@ public:
             case Key::Format: return ApplyFormat(value);
             case Key::Mime: options_.mime = true; break;
             case Key::Explain: options_.explain = true; break;
+            case Key::Raw: options_.raw = true; break;
             case Key::NoText: options_.textFallback = false; break;
             case Key::Classic: options_.extended = false; break;
             case Key::Jobs: return ApplyJobs(value);
@@ -113,10 +135,10 @@ public:
     bool ApplyJobs(std::string_view value) {
         unsigned jobs = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-        if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > kMaxJobs)
-            return Fail("--jobs needs a number from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+        if (ec != std::errc() || end != value.data() + value.size() || jobs > kMaxJobs)
+            return Fail("--jobs needs a number from 0 (one per core) to " + std::to_string(kMaxJobs) + ", not '" +
                         std::string(value) + "'");
-        options_.jobs = jobs;
+        options_.jobs = jobs;   // 0 stays 0 until Decide gives it the number of cores
         return true;
     }
 
@@ -125,14 +147,18 @@ public:
         std::string_view body = arg.substr(2);
         size_t eq = body.find('=');
         std::string_view name = body.substr(0, eq);
-        const OptionSpec *spec = FindLong(name);
+        std::string ambiguous;
+        const OptionSpec *spec = FindLong(name, ambiguous);
+        if (!ambiguous.empty())
+            return Fail("option '--" + std::string(name) + "' is ambiguous; possibilities:" + ambiguous);
         if (spec == nullptr) return Fail("unknown option '--" + std::string(name) + "'");
+        const std::string full = spec->longName;
         if (!spec->takesValue) {
-            if (eq != std::string_view::npos) return Fail("option '--" + std::string(name) + "' takes no value");
+            if (eq != std::string_view::npos) return Fail("option '--" + full + "' takes no value");
             return Apply(*spec, {});
         }
         if (eq != std::string_view::npos) return Apply(*spec, body.substr(eq + 1));
-        if (i + 1 >= argc) return Fail("option '--" + std::string(name) + "' needs a value");
+        if (i + 1 >= argc) return Fail("option '--" + full + "' needs a value");
         return Apply(*spec, argv[++i]);
     }
 
@@ -174,15 +200,27 @@ public:
     void Decide() {
         if (wantsHelp_) { options_.action = Action::Help; return; }
         if (wantsVersion_) { options_.action = Action::Version; return; }
-        if (wantsList_) { options_.action = Action::ListFormats; return; }
+        if (wantsList_) {
+            if (!options_.paths.empty() || !options_.filesFrom.empty()) {
+                Fail("--list-formats takes no PATH or --files-from");
+                return;
+            }
+            options_.action = Action::ListFormats;
+            return;
+        }
         if (options_.nulSeparated && options_.filesFrom.empty()) {
             Fail("-0 needs --files-from");
             return;
         }
-        size_t stdinUses = options_.filesFrom == "-" ? 1 : 0;
+        size_t dashPaths = 0;
         for (const std::string &path : options_.paths)
-            if (path == "-") ++stdinUses;
-        if (stdinUses > 1) {
+            if (path == "-") ++dashPaths;
+        if (dashPaths > 0 && options_.filesFrom == "-") {
+            Fail("'--files-from -' reads the list of paths from standard input, so the path '-' cannot "
+                 "read a file from it too");
+            return;
+        }
+        if (dashPaths > 1) {
             Fail("standard input can be read only once ('-' given more than once)");
             return;
         }

@@ -18,15 +18,18 @@ struct Options {
     bool nulSeparated = false;          // -0: the list is NUL-separated
     bool recursive = false;
     bool follow = false;
+    bool oneFileSystem = false;         // -x: a walk stays on the file system of the folder it starts in
+    std::vector<std::string> excludes;  // --exclude: fnmatch patterns a walk leaves out
     bool brief = false;
     bool mime = false;
     bool explain = false;
+    bool raw = false;                   // --raw: paths in text output and messages as they are
     bool textFallback = true;
     bool extended = true;               // false with --classic: the classic catalogue only
     bool summary = false;
     bool quiet = false;                 // no progress line; with a report, no records either
     std::string report;                 // --report: the HTML collection report to write; empty: none
-    unsigned jobs = 0;                  // 0 until resolved to the number of cores
+    unsigned jobs = 0;                  // -j 0 or none: resolved to the number of cores
     OutputFormat format = OutputFormat::Text;
 };
 

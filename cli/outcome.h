@@ -2,12 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fi/fi.h"
 
 namespace fid {
+
+// A descriptor closed when the last input holding it is done with it.
+struct OwnedDescriptor {
+    explicit OwnedDescriptor(int descriptor) : fd(descriptor) {}
+    ~OwnedDescriptor();
+    OwnedDescriptor(const OwnedDescriptor &) = delete;
+    OwnedDescriptor &operator=(const OwnedDescriptor &) = delete;
+    int fd;
+};
 
 // A path to open, bytes already taken in (standard input), or a path that
 // failed before identification could start (an unreadable folder, a FIFO):
@@ -19,6 +29,8 @@ struct Input {
     std::vector<uint8_t> bytes;    // Kind::Memory only
     std::string error;             // Kind::Failed only
     bool knownRegular = false;     // the walk saw a regular file: no need to look again
+    std::string openPath;          // what to open when it is not path ("/dev/fd/0" for "-"); may be empty
+    std::shared_ptr<OwnedDescriptor> descriptor;   // a spool file openPath names; kept open until done
 };
 
 // What an answer rests on: a closed set, each written as the word in
@@ -34,8 +46,10 @@ enum class Basis : uint8_t {
 };
 
 // The warnings an answer can carry (the "warning" field): at most one.
-inline constexpr const char *kWarningExtensionAlone = "extension alone";
-inline constexpr const char *kWarningExtensionMismatch = "extension mismatch";
+// Arrays, not pointers to literals, so that each has one address in the
+// whole program and Outcome::warning may be compared with them as pointers.
+inline constexpr char kWarningExtensionAlone[] = "extension alone";
+inline constexpr char kWarningExtensionMismatch[] = "extension mismatch";
 
 struct Outcome {
     std::string path;

@@ -1,6 +1,7 @@
 // The list of paths of --files-from: one per line, or NUL-separated with -0.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,10 @@ public:
     // would wait for the writer, so that output held in buffers can go out
     // first (fid used as a filter). Returns the reason reading stopped early,
     // or an empty string.
+    // How many paths the list holds, when it can be known before reading it
+    // (a regular file, counted without moving its read position); -1 when not.
+    int64_t CountPaths(bool nulSeparated) const;
+
     std::string ForEach(bool nulSeparated, const std::function<void(std::string &&)> &onPath,
                         const std::function<void()> &beforeWaiting);
 

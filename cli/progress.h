@@ -1,7 +1,8 @@
-// The progress line on a terminal's standard error: files done and files per
-// second, shown once a run has taken more than a second, redrawn in place and
-// cleared at the end. Other writes to the terminal go through Above() so
-// that they never land in the middle of it.
+// The progress line on a terminal's standard error: files done, files per
+// second and, once the total is known, the total and the time left; shown
+// once a run has taken longer than its quiet period, redrawn in place and
+// cleared at the end, or when Ctrl-C ends the run. Other writes to the
+// terminal go through Above() so that they never land in the middle of it.
 #pragma once
 
 #include <atomic>
@@ -10,14 +11,23 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fid {
 
+struct ProgressSettings {
+    std::chrono::milliseconds quietPeriod{1000};     // short runs show nothing
+    std::chrono::milliseconds redrawInterval{200};
+    int fd = STDERR_FILENO;                          // where the line is drawn
+};
+
 class Progress {
 public:
-    // Shown only when enabled (not -q) and standard error is a terminal.
-    explicit Progress(bool enabled);
+    // Shown only when enabled (not -q) and settings.fd is a terminal.
+    explicit Progress(bool enabled, ProgressSettings settings = {});
     ~Progress();
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;
@@ -25,11 +35,16 @@ public:
     void Start();
     void Stop();                      // clears the line; idempotent
     void CountDone() { done_.fetch_add(1, std::memory_order_relaxed); }
+    // The number of files the run comes to, once it is known.
+    void SetTotal(uint64_t total) { total_.store(total, std::memory_order_relaxed); }
 
     // Runs write with the line cleared, so that its output stands alone.
     void Above(const std::function<void()> &write);
 
     bool Active() const { return enabled_; }
+
+    // The line's text for done files of total (0: not known) after seconds.
+    static std::string Line(uint64_t done, uint64_t total, double seconds);
 
 private:
     void Loop();
@@ -37,7 +52,9 @@ private:
     void ClearLocked();
 
     const bool enabled_;
+    const ProgressSettings settings_;
     std::atomic<uint64_t> done_{0};
+    std::atomic<uint64_t> total_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

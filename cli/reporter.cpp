@@ -62,6 +62,7 @@ void Reporter::Write(const std::string &bytes) {
         ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            writeErrno_.store(errno, std::memory_order_relaxed);
             writeError_ = std::strerror(errno);
             return;
         }

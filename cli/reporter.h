@@ -3,6 +3,7 @@
 // the collection profile for --report, and the exit status.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "collection.h"
@@ -23,6 +24,9 @@ public:
     bool AnyFailed() const { return anyFailed_; }
     // The reason standard output could not be written; empty when it could.
     const std::string &WriteError() const { return writeError_; }
+    // Its errno (EPIPE: the reader has gone); 0 when it could be written.
+    // Read from any thread: the producer stops handing in work once it is set.
+    int WriteErrno() const { return writeErrno_.load(std::memory_order_relaxed); }
     const Summary &Totals() const { return summary_; }
     const Collection &Profile() const { return collection_; }
 
@@ -37,6 +41,7 @@ private:
     const bool writeRecords_;
     std::string buffer_;
     std::string writeError_;
+    std::atomic<int> writeErrno_{0};
     bool anyFailed_ = false;
     Summary summary_;
     Collection collection_;

@@ -1,4 +1,5 @@
-// --summary: after the run, formats by count, each with a bar.
+// --summary: after the run, formats by count, each with a bar, and a last
+// line that counts the files by kind of answer.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,16 @@
 
 namespace fid {
 
+// "136,232": thousands grouped by commas, whatever the locale.
+std::string GroupedCount(uint64_t n);
+
 class Summary {
 public:
     void Add(const Outcome &outcome);
-    // The table, most frequent first (ties by ID), then the totals.
+    // The table, most frequent first (ties by ID), then the totals line:
+    // "136,232 files: 96,000 named, 36,040 unidentified, 4,192 text, 0 failed".
     void Print(std::FILE *to) const;
+    std::string Text() const;
 
 private:
     struct Row {
@@ -22,7 +28,10 @@ private:
         std::string name;
     };
     std::map<uint16_t, Row> rows_;
-    uint64_t failed_ = 0;
+    uint64_t named_ = 0;          // a format other than these below
+    uint64_t unidentified_ = 0;   // 1999
+    uint64_t text_ = 0;           // plain text (4022)
+    uint64_t failed_ = 0;         // not identified at all
 };
 
 }  // namespace fid

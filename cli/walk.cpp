@@ -5,6 +5,7 @@
 #include "walk.h"
 
 #include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -81,16 +82,27 @@ public:
     Walk(const Options &options, const InputSink &sink) : options_(options), sink_(sink) {}
 
     void Run(const std::string &root, const struct stat &st) {
+        rootDevice_ = st.st_dev;
         Enter(root, st);
         while (!stack_.empty()) {
             Folder &top = stack_.back();
             if (top.next == top.entries.size()) { stack_.pop_back(); continue; }
             Entry entry = std::move(top.entries[top.next++]);
-            Visit(Join(top.path, entry.name), entry.type);   // may push and so move `top`
+            std::string path = Join(top.path, entry.name);
+            if (Excluded(entry.name, path)) continue;
+            Visit(std::move(path), entry.type);   // may push and so move `top`
         }
     }
 
 private:
+    // --exclude: a pattern that matches the entry's name or its whole path.
+    bool Excluded(const std::string &name, const std::string &path) const {
+        for (const std::string &pattern : options_.excludes)
+            if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0 || ::fnmatch(pattern.c_str(), path.c_str(), 0) == 0)
+                return true;
+        return false;
+    }
+
     bool OnStack(const struct stat &st) const {
         for (const Folder &f : stack_)
             if (f.dev == st.st_dev && f.ino == st.st_ino) return true;
@@ -119,7 +131,12 @@ private:
         int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
         if (rc != 0) { sink_(FailedInput(std::move(path), std::strerror(errno))); return; }
         if (S_ISLNK(st.st_mode)) return;   // DT_UNKNOWN that turned out a link, without --follow
-        if (S_ISDIR(st.st_mode)) { Enter(path, st); return; }
+        if (S_ISDIR(st.st_mode)) {
+            // -x: a folder on another file system (a mount point) is left out, as find -xdev does.
+            if (options_.oneFileSystem && st.st_dev != rootDevice_) return;
+            Enter(path, st);
+            return;
+        }
         if (const char *reason = NotAFileReason(st.st_mode)) {
             sink_(FailedInput(std::move(path), reason));
             return;
@@ -130,6 +147,7 @@ private:
     const Options &options_;
     const InputSink &sink_;
     std::vector<Folder> stack_;
+    dev_t rootDevice_ = 0;
 };
 
 }  // namespace

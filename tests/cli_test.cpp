@@ -266,7 +266,7 @@ TEST(Cli, TextLinesAndBriefIdentifyByContent) {
     for (const TreeFile &f : kTree) {
         if (Contains(f.relative, "\n")) continue;   // a line-based check needs one line per file
         std::string path = dir / f.relative;
-        Result run = Fid({path});
+        Result run = Fid({"--raw", path});   // paths exactly as they are
         EXPECT_EQ(run.status, kExitOk) << f.relative << run.err;
         std::string suffix = " (" + std::to_string(f.id) + ")\n";
         EXPECT_EQ(run.out.rfind(path + ": ", 0), 0u) << run.out;
@@ -275,6 +275,28 @@ TEST(Cli, TextLinesAndBriefIdentifyByContent) {
         Result brief = Fid({"-b", path});
         EXPECT_EQ(brief.out, run.out.substr(path.size() + 2)) << "-b leaves out exactly 'PATH: '";
     }
+}
+
+// Control characters and bytes that are not UTF-8 are escaped in text
+// output and in messages on standard error, unless --raw; JSON keeps the
+// exact bytes in path_hex.
+TEST(Cli, PathsAreEscapedForTheTerminalUnlessRaw) {
+    TempDir dir;
+    const std::string name = "e\033[2Jx\nnext\xff.gif";
+    MakeTree(dir, {{name, kGif, 1503}});
+    const std::string path = dir / name;
+    const std::string missing = dir / "gone\033]0;title\a";
+    Result run = Fid({path, missing});
+    EXPECT_EQ(run.out, dir.path().string() + "/e\\033[2Jx\\nnext\\377.gif: GIF image (1503)\n");
+    EXPECT_EQ(run.err, "fid: " + dir.path().string() + "/gone\\033]0;title\\a: No such file or directory\n");
+    Result raw = Fid({"--raw", path, missing});
+    EXPECT_EQ(raw.out, path + ": GIF image (1503)\n");
+    EXPECT_EQ(raw.err, "fid: " + missing + ": No such file or directory\n");
+    Result csv = Fid({"--format", "csv", missing});
+    EXPECT_TRUE(Contains(csv.err, "gone\\033]0;title\\a: ")) << "the stderr line of CSV is escaped too";
+    std::vector<Record> json = ParseJson(Fid({"--format", "json", path}).out);
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(FromHex(json[0]["path_hex"]), path);
 }
 
 TEST(Cli, TextFallbackAndMime) {
@@ -432,6 +454,57 @@ TEST(Cli, WalkIsSortedAndLeavesLinksUnlessFollowed) {
     EXPECT_EQ(folder.out, "");
 }
 
+std::vector<std::string> WalkedPaths(const std::vector<std::string> &args) {
+    std::vector<std::string> paths;
+    for (Record &r : ParseJson(Fid(args).out)) paths.push_back(r["path"]);
+    return paths;
+}
+
+// --exclude leaves out what matches an entry's name or its whole path, a
+// folder with all it holds; several patterns add up.
+TEST(Cli, ExcludeLeavesOutMatchesByNameOrPath) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}, {"skip.tmp", kGif, 1503}, {"cache/c.gif", kGif, 1503},
+                   {"sub/b.png", kPng, 1574}, {"sub/d.gif", kGif, 1503}});
+    const std::string root = dir.path().string();
+    struct Case {
+        std::vector<std::string> excludes;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{}, {"a.gif", "cache/c.gif", "skip.tmp", "sub/b.png", "sub/d.gif"}},
+        {{"*.tmp"}, {"a.gif", "cache/c.gif", "sub/b.png", "sub/d.gif"}},
+        {{"cache"}, {"a.gif", "skip.tmp", "sub/b.png", "sub/d.gif"}},
+        {{"*/sub/b.*", "*.tmp"}, {"a.gif", "cache/c.gif", "sub/d.gif"}},
+        {{"[sc]*"}, {"a.gif"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"-r", "--format", "json"};
+        for (const std::string &e : c.excludes) args.insert(args.end(), {"--exclude", e});
+        args.push_back(root);
+        std::vector<std::string> expected;
+        for (const std::string &left : c.left) expected.push_back(root + "/" + left);
+        EXPECT_EQ(WalkedPaths(args), expected) << (c.excludes.empty() ? "" : c.excludes[0]);
+    }
+}
+
+// -x: a walk does not go into a folder on another file system. /dev/pts,
+// reached through a link with --follow, is one wherever the tests run on a
+// disk of their own.
+TEST(Cli, OneFileSystemStaysOnTheFirstFileSystem) {
+    TempDir dir;
+    MakeTree(dir, {{"a.gif", kGif, 1503}});
+    struct stat here, there;
+    if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/pts", &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to reach";
+    fs::create_directory_symlink("/dev/pts", dir.path() / "pts");
+    const std::string root = dir.path().string();
+    std::vector<std::string> across = WalkedPaths({"-r", "--follow", "--format", "json", root});
+    EXPECT_GT(across.size(), 1u) << "without -x the walk goes into /dev/pts";
+    std::vector<std::string> stayed = WalkedPaths({"-r", "--follow", "-x", "--format", "json", root});
+    EXPECT_EQ(stayed, std::vector<std::string>{root + "/a.gif"});
+    EXPECT_EQ(WalkedPaths({"-r", "--follow", "--one-file-system", "--format", "json", root}), stayed);
+}
+
 TEST(Cli, ExitStatuses) {
     TempDir dir;
     MakeTree(dir, {{"ok.gif", kGif, 1503}});
@@ -445,8 +518,14 @@ TEST(Cli, ExitStatuses) {
         {{"--files-from", missing}, kExitUsage},
         {{}, kExitUsage},
         {{"--no-such-option", ok}, kExitUsage},
-        {{"-x", ok}, kExitUsage},
-        {{"--jobs", "0", ok}, kExitUsage},
+        {{"-y", ok}, kExitUsage},
+        {{"--jobs", "0", ok}, kExitOk},                  // one job per core
+        {{"--jobs", "1025", ok}, kExitUsage},
+        {{"--files-from", dir.path().string()}, kExitUsage},   // a folder is no list
+        {{"--list-formats", ok}, kExitUsage},
+        {{"--files-from", "-", "-"}, kExitUsage},
+        {{"--fo", ok}, kExitUsage},                      // ambiguous: --follow, --format
+        {{"--expl", "--summ", ok}, kExitOk},             // unambiguous prefixes
         {{"-j", "many", ok}, kExitUsage},
         {{"--format", "xml", ok}, kExitUsage},
         {{"--format"}, kExitUsage},
@@ -472,6 +551,35 @@ TEST(Cli, ExitStatuses) {
     Result help = Fid({"--help"});
     EXPECT_TRUE(Contains(help.out, "Usage: fid"));
     EXPECT_TRUE(Contains(Fid({"--version"}).out, "fid "));
+    EXPECT_TRUE(Contains(Fid({"--files-from", "-", "-"}).err, "'--files-from -' reads the list of paths from standard input"));
+}
+
+// Standard output that cannot be written (a full device) gets a message and
+// status 1, whatever was being written; a reader that has gone (a closed
+// pipe, SIGPIPE ignored) is no error worth a message.
+TEST(Cli, WriteErrorsOnStandardOutput) {
+    TempDir dir;
+    MakeTree(dir, {{"ok.gif", kGif, 1503}});
+    const std::string ok = dir / "ok.gif";
+    const std::vector<std::vector<std::string>> commands = {
+        {ok}, {"--summary", ok}, {"--format", "json", ok}, {"--list-formats"}, {"--help"}, {"--version"},
+    };
+    for (const auto &args : commands) {
+        std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" > /dev/full", kFid};
+        shell.insert(shell.end(), args.begin(), args.end());
+        Result run = RunProgram("/bin/sh", shell);
+        EXPECT_EQ(run.status, kExitSomeFailed) << args[0];
+        EXPECT_EQ(run.err, "fid: standard output: No space left on device\n") << args[0];
+    }
+    // Standard output a pipe whose reader is already closed, SIGPIPE ignored:
+    // every write fails with EPIPE.
+    const char *closedPipe =
+        "import os, signal, subprocess, sys\n"
+        "r, w = os.pipe(); os.close(r); signal.signal(signal.SIGPIPE, signal.SIG_IGN)\n"
+        "sys.exit(subprocess.call(sys.argv[1:], stdout=w, restore_signals=False))\n";
+    Result closed = RunProgram("python3", {"-c", closedPipe, kFid, ok});
+    EXPECT_EQ(closed.status, kExitSomeFailed);
+    EXPECT_EQ(closed.err, "") << "a closed pipe stays quiet";
 }
 
 TEST(Cli, FifoAndUnreadableFileAreReportedAndTheRunGoesOn) {
@@ -550,16 +658,21 @@ TEST(Cli, StandardInputIsIdentifiedInMemoryUpToTheLimit) {
     EXPECT_EQ(records[0]["path"], "-");
     EXPECT_EQ(records[0]["id"], "1503");
 
-    // One byte over 64 MiB: refused with a reason that says what to do instead.
+    // One byte over 64 MiB, redirected from a file: identified where it is.
     {
         std::ofstream big(dir / "big", std::ios::binary);
+        big << kGif;
         big.seekp((std::streamoff{64} << 20));
         big.put('x');
     }
-    Result tooBig = Fid({"-"}, {.stdinFile = dir / "big", .asNobody = false});
-    EXPECT_EQ(tooBig.status, kExitSomeFailed);
-    EXPECT_TRUE(Contains(tooBig.err, "fid: -: ") && Contains(tooBig.err, "path")) << tooBig.err;
-    EXPECT_EQ(tooBig.out, "");
+    Result big = Fid({"-"}, {.stdinFile = dir / "big", .asNobody = false});
+    EXPECT_EQ(big.status, kExitOk) << big.err;
+    EXPECT_EQ(big.out, "-: GIF image (1503)\n");
+
+    // The same through a pipe: held in memory up to 64 MiB, the rest spooled.
+    Result piped = RunProgram("/bin/sh", {"-c", "cat \"$1\" | \"$0\" -b -", kFid, dir / "big"});
+    EXPECT_EQ(piped.status, kExitOk) << piped.err;
+    EXPECT_EQ(piped.out, "GIF image (1503)\n");
 }
 
 TEST(Cli, FilesFromReadsNulSeparatedAndLineSeparatedLists) {
@@ -636,6 +749,33 @@ TEST(Cli, EvidenceFieldsAreAlwaysPresent) {
     EXPECT_EQ(rows[3]["basis"], "failed");
 }
 
+// A warning when the file-name extension is not one of the format's usual
+// ones (the registry's list), and when the answer rests on the extension.
+TEST(Cli, WarningsForExtensionMismatchAndExtensionAlone) {
+    TempDir dir;
+    MakeTree(dir, {{"report.doc", kPdf, 1557}, {"r.pdf", kPdf, 1557}, {"noext", kPdf, 1557},
+                   {"x.tga", kNothing, 0}, {"notes.doc", kText, 4022}});
+    struct Case {
+        const char *file;
+        const char *warning;   // "None": JSON null
+    } cases[] = {
+        {"report.doc", "extension mismatch"}, {"r.pdf", "None"}, {"noext", "None"},
+        {"x.tga", "extension alone"}, {"notes.doc", "None"},
+    };
+    for (const Case &c : cases) {
+        std::vector<Record> records = ParseJson(Fid({"--format", "json", dir / c.file}).out);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]["warning"], c.warning) << c.file;
+    }
+    EXPECT_EQ(ParseJson(Fid({"--format", "json", dir / "x.tga"}).out)[0]["basis"], "extension");
+    Result text = Fid({"--explain", "-b", dir / "report.doc", dir / "x.tga"});
+    std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with("; warning: extension mismatch]")) << lines[0];
+    EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(\[file-name extension \.TGA alone \(entry [0-9]+\); warning: extension alone\]$)")))
+        << lines[1];
+}
+
 // Files whose table entries hand over to a checker (markup, archives,
 // JPEG); whichever the checkers in the build claim must be explained with
 // the checker's name and its entry.
@@ -706,7 +846,7 @@ TEST(Cli, SummaryCountsFormatsMostFrequentFirst) {
     }
     std::vector<std::pair<int, int>> expected = {{3, 1503}, {2, 4022}, {1, 1574}};
     EXPECT_EQ(counts, expected) << run.err;
-    EXPECT_TRUE(Contains(run.err, "7 files, 6 identified, 1 could not be")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\n7 files: 4 named, 0 unidentified, 2 text, 1 failed\n")) << run.err;
 }
 
 // fid with its standard input and output on pipes, as a filter in a
@@ -757,53 +897,93 @@ TEST(Cli, FilesFromStandardInputIsAFilter) {
 
 // The progress line on a terminal: standard error on a pseudo-terminal, and
 // a list that arrives slowly so that the run outlasts the quiet first second.
-TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEnd) {
+// fid reading --files-from - from a pipe, its standard error a terminal.
+struct TerminalRun {
+    pid_t pid = -1;
+    int master = -1;       // the terminal's other end
+    int toFid = -1;        // the list
+    std::string outPath;
+};
+
+TerminalRun StartOnTerminal(const TempDir &dir, const char *extra) {
+    TerminalRun run;
+    int slave = -1;
+    int pipeFds[2];
+    if (::openpty(&run.master, &slave, nullptr, nullptr, nullptr) != 0 || ::pipe(pipeFds) != 0) return run;
+    run.outPath = dir / "out";
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        int out = ::open(run.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(pipeFds[0], STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::close(pipeFds[1]);
+        ::close(run.master);
+        ::execl(kFid, kFid, "--files-from", "-", "-j1", extra, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[0]);
+    ::close(slave);
+    run.toFid = pipeFds[1];
+    return run;
+}
+
+// Reads the terminal until it holds want (or, with want empty, until nothing
+// more is there); the guard is against a hang, not a timing assertion.
+std::string ReadTerminalUntil(int master, const std::string &want) {
+    std::string seen;
+    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (std::chrono::steady_clock::now() < deadline && (want.empty() || !Contains(seen, want))) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, want.empty() ? 0 : 20) != 1) {
+            if (want.empty()) break;
+            continue;
+        }
+        char buffer[4096];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, size_t(n));
+    }
+    return seen;
+}
+
+// The line shows once the run has gone on past its quiet period (about a
+// second: the test waits for the line, it does not sleep), is cleared at
+// the end, and is cleared too when Ctrl-C ends the run, which then ends by
+// SIGINT as any program would. With -q nothing reaches the terminal.
+TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEndAndOnCtrlC) {
     TempDir dir;
     MakeTree(dir, {{"a.gif", kGif, 1503}});
-    for (bool quiet : {false, true}) {
-        int master = -1, slave = -1;
-        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        int toFid[2];
-        ASSERT_EQ(::pipe(toFid), 0);
-        std::string outPath = dir / "out";
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(toFid[0], STDIN_FILENO);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(slave, STDERR_FILENO);
-            ::close(toFid[1]);
-            ::close(master);
-            ::execl(kFid, kFid, "--files-from", "-", quiet ? "-q" : "-j1", static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
-        ::close(toFid[0]);
-        ::close(slave);
-        std::string path = (dir / "a.gif") + "\n";
-        ASSERT_EQ(::write(toFid[1], path.data(), path.size()), ssize_t(path.size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        ::close(toFid[1]);
+    const std::string path = (dir / "a.gif") + "\n";
+    for (bool interrupt : {false, true}) {
+        TerminalRun run = StartOnTerminal(dir, "--explain");
+        ASSERT_GT(run.pid, 0);
+        ASSERT_EQ(::write(run.toFid, path.data(), path.size()), ssize_t(path.size()));
+        std::string terminal = ReadTerminalUntil(run.master, "fid: 1 done, ");
+        EXPECT_TRUE(Contains(terminal, "fid: 1 done, ")) << terminal;
+        if (interrupt) ::kill(run.pid, SIGINT);
+        else ::close(run.toFid);
         int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        std::string terminal;
-        char buffer[4096];
-        for (;;) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 0) != 1) break;
-            ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            terminal.append(buffer, size_t(n));
-        }
-        ::close(master);
-        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk);
-        EXPECT_TRUE(Contains(ReadAll(outPath), "(1503)"));
-        if (quiet) {
-            EXPECT_EQ(terminal, "") << "-q silences the progress line";
+        ::waitpid(run.pid, &wstatus, 0);
+        terminal += ReadTerminalUntil(run.master, "");
+        ::close(run.master);
+        if (interrupt) {
+            ::close(run.toFid);
+            EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGINT) << wstatus;
         } else {
-            EXPECT_TRUE(Contains(terminal, "fid: 1 done, ")) << terminal;
-            EXPECT_TRUE(terminal.ends_with("\r\033[K")) << "the line is cleared at the end";
+            EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kExitOk) << wstatus;
         }
+        EXPECT_TRUE(Contains(ReadAll(run.outPath), "(1503)"));
+        EXPECT_TRUE(terminal.ends_with("\r\033[K")) << "the line is cleared: " << terminal;
     }
+    TerminalRun quiet = StartOnTerminal(dir, "-q");
+    ASSERT_GT(quiet.pid, 0);
+    ASSERT_EQ(::write(quiet.toFid, path.data(), path.size()), ssize_t(path.size()));
+    ::close(quiet.toFid);
+    int wstatus = 0;
+    ::waitpid(quiet.pid, &wstatus, 0);
+    EXPECT_EQ(ReadTerminalUntil(quiet.master, ""), "") << "-q silences the progress line";
+    ::close(quiet.master);
 }
 
 TEST(Cli, NoProgressWhenStandardErrorIsNotATerminal) {
