@@ -59,9 +59,10 @@ void Pipeline::BeforeWaiting() {
         return;
     }
     SubmitPending();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     producerWaiting_ = true;
-    reporter_.Flush();
+    flushWanted_ = true;
+    WriteReady(lock);
 }
 
 void Pipeline::Finish() {
@@ -98,7 +99,7 @@ void Pipeline::Work() {
 }
 
 // Takes the next unclaimed batch, identifies it with the lock released, and
-// reports whatever that completes. Called and returns with the lock held.
+// writes whatever that completes. Called and returns with the lock held.
 void Pipeline::ClaimAndIdentify(std::unique_lock<std::mutex> &lock) {
     uint64_t number = nextToClaim_++;
     std::vector<Input> inputs = std::move(window_[number - base_].inputs);
@@ -112,23 +113,43 @@ void Pipeline::ClaimAndIdentify(std::unique_lock<std::mutex> &lock) {
     Batch &batch = window_[number - base_];
     batch.outcomes = std::move(outcomes);
     batch.done = true;
-    if (number == base_) ReportReadyLocked();
+    if (number == base_) WriteReady(lock);
 }
 
-// Reports the completed batches at the front of the window, in order.
-void Pipeline::ReportReadyLocked() {
-    bool reported = false;
+// Takes the completed batches off the front of the window, in order, and
+// makes room for the producer.
+std::vector<Outcome> Pipeline::TakeReadyLocked() {
+    std::vector<Outcome> ready;
     while (!window_.empty() && window_.front().done) {
-        for (const Outcome &outcome : window_.front().outcomes) reporter_.Report(outcome);
+        for (Outcome &outcome : window_.front().outcomes) ready.push_back(std::move(outcome));
         window_.pop_front();
         ++base_;
-        reported = true;
     }
-    if (!reported) return;
-    // Output waits in a buffer while more is coming; once everything
-    // submitted is out and the producer waits for input, it goes out now.
-    if (window_.empty() && producerWaiting_) reporter_.Flush();
-    roomAvailable_.notify_one();
+    if (!ready.empty()) roomAvailable_.notify_one();
+    return ready;
+}
+
+// Writes what is ready with the lock released, so that workers go on
+// claiming and finishing batches while output waits on a terminal or a pipe.
+// One thread writes at a time, which keeps the input order: one that finds
+// another writing leaves its batches to it, and the writer looks again
+// before it gives the turn up. Called and returns with the lock held.
+void Pipeline::WriteReady(std::unique_lock<std::mutex> &lock) {
+    if (writing_) return;
+    writing_ = true;
+    for (;;) {
+        std::vector<Outcome> ready = TakeReadyLocked();
+        // Output waits in a buffer while more is coming; once everything
+        // submitted is out and the producer waits for input, it goes out now.
+        bool flush = flushWanted_ || (!ready.empty() && window_.empty() && producerWaiting_);
+        flushWanted_ = false;
+        if (ready.empty() && !flush) break;
+        lock.unlock();
+        for (const Outcome &outcome : ready) reporter_.Report(outcome);
+        if (flush) reporter_.Flush();
+        lock.lock();
+    }
+    writing_ = false;
 }
 
 }  // namespace fid

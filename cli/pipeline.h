@@ -3,7 +3,8 @@
 // The producer (the thread that walks the inputs) submits inputs; they go to
 // the workers in small batches, so that the hand-over costs little next to
 // identification. Whichever worker completes the oldest outstanding batch
-// reports every completed batch at the front of the window. The window is
+// takes every completed batch off the front of the window and writes them
+// with the lock released; one thread writes at a time. The window is
 // bounded, so a huge tree never sits in memory at once. With one job there
 // are no threads: each input is identified and reported as it is submitted.
 #pragma once
@@ -46,7 +47,8 @@ private:
     void StartWorkerLocked();
     void Work();
     void ClaimAndIdentify(std::unique_lock<std::mutex> &lock);
-    void ReportReadyLocked();
+    std::vector<Outcome> TakeReadyLocked();
+    void WriteReady(std::unique_lock<std::mutex> &lock);
 
     Reporter &reporter_;
     const unsigned jobs_;
@@ -60,6 +62,8 @@ private:
     uint64_t nextToClaim_ = 0;
     bool closing_ = false;
     bool producerWaiting_ = false;
+    bool writing_ = false;             // a thread is writing outcomes, the lock released
+    bool flushWanted_ = false;         // the producer asked for a flush that is not yet done
     std::vector<std::thread> workers_;
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "identify.h"
@@ -52,17 +53,25 @@ std::string Join(const std::string &folder, const std::string &name) {
     return folder + '/' + name;
 }
 
+struct CloseFolder {
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+// An open folder, closed however its reading ends (an entry that cannot be
+// stored throws).
+using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
+
 // The entries of a folder, sorted; false with errno set when it cannot be read.
 bool ReadFolder(const std::string &path, std::vector<Entry> &entries) {
-    DIR *dir = ::opendir(path.c_str());
+    FolderHandle dir(::opendir(path.c_str()));
     if (dir == nullptr) return false;
     errno = 0;
-    while (const dirent *d = ::readdir(dir)) {
+    while (const dirent *d = ::readdir(dir.get())) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
         entries.push_back({d->d_name, d->d_type});
+        errno = 0;
     }
     int readError = errno;
-    ::closedir(dir);
+    dir.reset();
     if (readError != 0) { errno = readError; return false; }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
     return true;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "fi/fi.h"
 #include "host/source.h"
@@ -23,6 +24,7 @@ struct HostObject {
     bool storageProbed = false;       // whether the content has been looked at as a compound file
     std::shared_ptr<cfb::CompoundFile> storage;  // set when the content is a usable compound file
 };
+static_assert(std::is_standard_layout_v<HostObject>, "an IOObject pointer must convert to its HostObject");
 
 // A new object over source, reporting the last path component of name.
 IOObject *NewHostObject(std::shared_ptr<ByteSource> source, const char *name);

@@ -98,10 +98,57 @@ TEST(CheckerFastPath, EveryCheckerAnswersAlikeWithAndWithoutTheHead) {
                 << "checker " << row.id << ", input " << i << " of " << inputs[i].size() << " bytes";
 }
 
-// The census jumps from one byte that can matter to the next when it has
-// the head in memory. Random files over the bytes its patterns are made of,
-// at lengths about the edges of the examined range and of the head, check
-// that it counts as the byte-by-byte walk does.
+// The code census as the format is written down, byte by byte: the first
+// 4096 bytes examined, line-break triples and plus codes counted where they
+// end, and after 0xAE a listed two-letter code counted and consumed while
+// any other pair is examined in turn. The checker counts in jumps; this is
+// what it is held to.
+uint16_t CensusByteByByte(const std::vector<uint8_t> &bytes) {
+    constexpr uint16_t kEnd = 0xFFFF;
+    constexpr const char *kLetterCodes = "AL BB BT CO CT DA EC EL FC FD FL FM FN FR FS IP JU LB LD LL LM LS MD NB NJ "
+                                         "NS OF PA PG PL PN PS PT RF RH RM RT SF SN SP SS TM TP TR TS US NF DF UL";
+    size_t at = 0;
+    auto next = [&]() -> uint16_t { return at < bytes.size() ? bytes[at++] : kEnd; };
+    auto isLetterCode = [&](uint8_t a, uint8_t b) {
+        for (const char *c = kLetterCodes; *c != 0; c += c[2] == 0 ? 2 : 3)
+            if (uint8_t(c[0]) == a && uint8_t(c[1]) == b) return true;
+        return false;
+    };
+    int breaks = 0, plus = 0, letters = 0;
+    uint16_t current = next(), previous = 0, beforePrevious = 0;
+    if (current == '+') plus = 30;
+    const bool leadsNonZero = current != 0;
+    for (int remaining = current == kEnd ? 0 : 4096; remaining > 0; --remaining) {
+        bool goOn = true;
+        if ((beforePrevious == 0x0A && previous == 0x0B && current == 0x52) ||
+            (beforePrevious == 0x0E && previous == 0x0D && current == 0x0A) ||
+            (beforePrevious == 0x0D && previous == 0x0A && current == 0x0F))
+            ++breaks;
+        if (previous == '+' && (current == 0xD1 || current == 0xD2 || current == 0xD4)) ++plus;
+        if (current == 0xAE) {
+            if (at + 2 > bytes.size()) {
+                goOn = false;
+            } else if (isLetterCode(bytes[at], bytes[at + 1])) {
+                ++letters;
+                at += 2;
+            }
+        }
+        beforePrevious = previous;
+        previous = current;
+        current = next();
+        if (current == kEnd || !goOn) break;
+    }
+    if (plus > 31 && plus >= breaks && plus >= letters) return 1034;
+    if (breaks > 2 && breaks >= plus && breaks >= letters) return 1022;
+    if (leadsNonZero && letters > 2 && letters >= plus && letters >= breaks) return 1033;
+    return 0;
+}
+
+// The census jumps from one byte that can matter to the next, over the head
+// in memory or over the bytes it reads itself. Random files over the bytes
+// its patterns are made of, at lengths about the edges of the examined range
+// and of the head, check that it counts as the byte-by-byte walk does, with
+// and without the head.
 TEST(CheckerFastPath, CodeCensusCountsAlikeOnItsOwnBytes) {
     const uint8_t alphabet[] = {0x0A, 0x0B, 'R', 0x0E, 0x0D, 0x0F, '+', 0xD1, 0xD2, 0xD4, 0xAE, 0xAE, 0xAE,
                                 'A', 'L', 'B', 'T', 'Z', 0x00, 'x'};
@@ -121,6 +168,7 @@ TEST(CheckerFastPath, CodeCensusCountsAlikeOnItsOwnBytes) {
         }
         uint16_t with = RunChecker(1034, bytes, true);
         ASSERT_EQ(with, RunChecker(1034, bytes, false)) << "round " << round << ", " << bytes.size() << " bytes";
+        ASSERT_EQ(with, CensusByteByByte(bytes)) << "round " << round << ", " << bytes.size() << " bytes";
         decided += with != 0;
     }
     EXPECT_GT(decided, 20);  // the inputs reach every answer, not only 0

@@ -118,6 +118,18 @@ TEST(DriverShortcut, AnswersAsIfEveryEntryRan) {
                 << (input.empty() ? -1 : int(input[0]));
 }
 
+// A file with no first byte runs every entry: the set the driver takes for
+// it holds each entry of the table, however many there are, and no bit past
+// the last.
+TEST(DriverShortcut, AnEmptyFileIsOfferedEveryEntryOfTheTable) {
+    const FIFirstByteIndex &index = *FISignatureFirstByteIndex;
+    ASSERT_GE(kSignatureEntryWords * 64, FISignatureEntryCount);
+    for (size_t i = 0; i < kSignatureEntryWords * 64; ++i) {
+        bool offered = (index.every[i / 64] >> (i % 64)) & 1;
+        EXPECT_EQ(offered, i < FISignatureEntryCount) << "entry " << i;
+    }
+}
+
 // An entry passed over leaves the reader where running it would have: just
 // after the byte that fails, or at 1 when it failed at byte 0. The driver
 // seeks there only before an entry that reads from wherever the reader

@@ -9,10 +9,11 @@
 
 #include "fi/fi_host.h"
 #include "io/reader.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
-using fitest::Bytes;
+using fitest::Text;
 using fitest::CountingObject;
 using fitest::IdentifyText;
 using fitest::ScopedOptions;
@@ -32,7 +33,7 @@ int OpenDescriptors() {
 }
 
 TEST(Driver, LeavesTheObjectOpenAtOffsetZero) {
-    CountingObject obj(Bytes("GIF89a and then some bytes"), "picture.gif");
+    CountingObject obj(Text("GIF89a and then some bytes"), "picture.gif");
     obj.pos = 7;
     uint16_t id = 0;
     EXPECT_EQ(FIIdHandle(&obj.io, &id), 0);
@@ -51,7 +52,7 @@ TEST(Driver, IdentifiesWithoutAllocatingAReader) {
         NoMemory() { FIReaderAllocate = [](size_t, size_t) -> void * { return nullptr; }; }
         ~NoMemory() { FIReaderAllocate = saved; }
     };
-    CountingObject obj(Bytes("GIF89a and then some bytes"), "picture.gif");
+    CountingObject obj(Text("GIF89a and then some bytes"), "picture.gif");
     obj.pos = 7;
     uint16_t id = 1234;
     {
@@ -116,7 +117,7 @@ TEST(Driver, ExtensionRules) {
 TEST(Driver, DriverTakesTheLastDotAnywhereInTheName) {
     // A host that reports a path (not just its last component) gets the
     // extension from the last '.' wherever it stands.
-    CountingObject obj(Bytes("\x01\x02"), "dir.tga/image");
+    CountingObject obj(Text("\x01\x02"), "dir.tga/image");
     uint16_t id = 0;
     FIIdHandle(&obj.io, &id);
     EXPECT_EQ(id, kTga);
@@ -125,7 +126,7 @@ TEST(Driver, DriverTakesTheLastDotAnywhereInTheName) {
 TEST(Driver, TextFallbackFollowsTheOption) {
     uint16_t id = 0;
     {
-        CountingObject obj(Bytes(kPlain));
+        CountingObject obj(Text(kPlain));
         FIIdHandle(&obj.io, &id);  // no global option set
         EXPECT_EQ(id, FI_UNIDENTIFIED);
     }
@@ -135,14 +136,14 @@ TEST(Driver, TextFallbackFollowsTheOption) {
     } cases[] = {{1, FI_TEXT}, {3, FI_TEXT}, {0, FI_UNIDENTIFIED}, {2, FI_UNIDENTIFIED}};
     for (const auto &c : cases) {
         ScopedOptions options(c.flags);
-        CountingObject obj(Bytes(kPlain));
+        CountingObject obj(Text(kPlain));
         FIIdHandle(&obj.io, &id);
         EXPECT_EQ(id, c.expected) << "flags " << c.flags;
     }
     {
         UTOptionSet *set = UTCreateOptionSet();  // a set without the option
         UTSetGlobalOptionSet(set);
-        CountingObject obj(Bytes(kPlain));
+        CountingObject obj(Text(kPlain));
         FIIdHandle(&obj.io, &id);
         EXPECT_EQ(id, FI_UNIDENTIFIED);
         UTSetGlobalOptionSet(nullptr);
@@ -154,7 +155,7 @@ TEST(Driver, ExplainSaysWhatDecided) {
     FIExplanation why{};
     uint16_t id = 0;
     {
-        CountingObject obj(Bytes("GIF89a"), "a.gif");
+        CountingObject obj(Text("GIF89a"), "a.gif");
         EXPECT_EQ(FIIdHandleExplain(&obj.io, &id, &why), 0);
         EXPECT_EQ(id, 1503);
         EXPECT_EQ(why.decidedBy, FI_DECIDED_ENTRY);
@@ -162,7 +163,7 @@ TEST(Driver, ExplainSaysWhatDecided) {
         EXPECT_EQ(why.checker, 0);
     }
     {
-        CountingObject obj(Bytes("\x01\x02"), "none");
+        CountingObject obj(Text("\x01\x02"), "none");
         FIIdHandleExplain(&obj.io, &id, &why);
         EXPECT_EQ(why.decidedBy, FI_DECIDED_NOTHING);
         EXPECT_EQ(why.entry, 0);
@@ -170,7 +171,7 @@ TEST(Driver, ExplainSaysWhatDecided) {
     }
     {
         ScopedOptions options(1);
-        CountingObject obj(Bytes(kPlain), "none");
+        CountingObject obj(Text(kPlain), "none");
         FIIdHandleExplain(&obj.io, &id, &why);
         EXPECT_EQ(why.decidedBy, FI_DECIDED_TEXT);
     }

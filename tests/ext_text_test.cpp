@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/reader.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
@@ -97,7 +98,7 @@ TEST(ExtText, EndOfDataEndsTheScanWhenTheEndCannotBeFound) {
     FIIdHandle(&obj.io, &id);
     EXPECT_EQ(id, FI_TEXT);
     // A high byte still counts: the end of data alone does not.
-    CountingObject high(fitest::Bytes(text + "caf\xE9\r\n"), "notes");
+    CountingObject high(fitest::Text(text + "caf\xE9\r\n"), "notes");
     high.failEndSeeks = true;
     FIIdHandle(&high.io, &id);
     EXPECT_EQ(id, FI_UNIDENTIFIED);

@@ -5,6 +5,7 @@
 
 #include "signature/bytecode.h"
 #include "signature/interpreter.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 
 using namespace fisig;
@@ -12,15 +13,7 @@ using fitest::CountingObject;
 
 namespace {
 
-std::vector<uint8_t> Hex(const char *hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; hex[i];) {
-        if (hex[i] == ' ') { ++i; continue; }
-        out.push_back(uint8_t(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
-        i += 2;
-    }
-    return out;
-}
+using fitest::Hex;
 
 struct Case {
     const char *what;
@@ -92,7 +85,7 @@ TEST_P(InterpreterCase, Runs) {
 void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 
 INSTANTIATE_TEST_SUITE_P(EveryInstruction, InterpreterCase, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) { return "case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<Case> &info) { return fitest::TestNameOf(info.param.what); });
 
 TEST(Interpreter, ClassIdNeedsAStorageAndEveryByte) {
     std::vector<uint8_t> program = {kEscape, kClsid};

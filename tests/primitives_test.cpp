@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "io/positioned.h"
 #include "io/primitives.h"
+#include "io/white_space.h"
 #include "support/counting_object.h"
 
 using fitest::CountingObject;
@@ -47,9 +49,29 @@ TEST(Primitives, ThirtyTwoBitBothOrdersAndShortData) {
 
 TEST(Primitives, SkipBytes) {
     Over a({1, 2, 3, 4, 5}), b({1, 2, 3, 4});
-    EXPECT_EQ(FISkipBytes(5, a.r), 0);
-    EXPECT_EQ(FISkipBytes(5, b.r), -1);
-    EXPECT_EQ(FISkipBytes(0, b.r), 0);
+    EXPECT_EQ(FISkipBytes(a.r, 5), 0);
+    EXPECT_EQ(FISkipBytes(b.r, 5), -1);
+    EXPECT_EQ(FISkipBytes(b.r, 0), 0);
+}
+
+// Offsets worked out in 64 bits are refused, not wrapped, when a reader
+// position cannot hold them.
+TEST(Primitives, SeekToRefusesOffsetsOutsideAPosition) {
+    Over a({1, 2, 3, 4, 5});
+    EXPECT_TRUE(fiio::SeekTo(a.r, 3));
+    EXPECT_EQ(FIGetByte(a.r), 4);
+    EXPECT_FALSE(fiio::SeekTo(a.r, -1));
+    EXPECT_FALSE(fiio::SeekTo(a.r, int64_t{1} << 32));   // would wrap to 0
+    EXPECT_FALSE(fiio::SeekTo(a.r, (int64_t{1} << 32) + 3));
+    EXPECT_EQ(FIReaderTell(a.r), 4u);   // the refused seeks left the reader where it stood
+}
+
+TEST(Primitives, WhiteSpaceIsSpaceTabCrAndLfOnly) {
+    for (uint16_t c = 0; c <= kEndOfData; ++c) {
+        bool expected = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        EXPECT_EQ(fiio::IsWhiteSpace(c), expected) << c;
+        if (c == kEndOfData) break;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "host/compound/element_object.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "host/compound/stream_bytes.h"
 #include "host/host_object.h"
@@ -16,27 +18,40 @@ constexpr IOERR kFail = -1;
 constexpr char kUnrepresentable = '?';  // a name unit beyond 8 bits, in a reported name
 constexpr uint16_t kMaxByteUnit = 0xFF;
 
-struct ElementObject {
-    IOObject io;  // first, so an IOObject pointer is an ElementObject pointer
+// What an element knows. Its members (a stream's reader holds a
+// std::function) are not standard-layout, so it lives behind the object the
+// caller sees rather than in it.
+struct ElementState {
     std::shared_ptr<CompoundFile> file;
     Entry entry;
     std::optional<StreamBytes> bytes;  // streams only
     uint64_t pos = 0;
 };
 
-ElementObject *Self(IOObject *io) { return reinterpret_cast<ElementObject *>(io); }
+// The object handed out: the IOObject first in a standard-layout struct, so
+// that an IOObject pointer and a pointer to its wrapper convert both ways.
+struct ElementObject {
+    IOObject io;
+    ElementState *state;  // owned; deleted by Close
+};
+static_assert(std::is_standard_layout_v<ElementObject>, "an IOObject pointer must convert to its wrapper");
+static_assert(offsetof(ElementObject, io) == 0, "the IOObject must come first");
 
-bool IsStorage(const ElementObject *self) { return !self->bytes.has_value(); }
+ElementState *Self(IOObject *io) { return reinterpret_cast<ElementObject *>(io)->state; }
 
-uint64_t ByteSize(const ElementObject *self) { return self->bytes ? self->bytes->Size() : 0; }
+bool IsStorage(const ElementState *self) { return !self->bytes.has_value(); }
+
+uint64_t ByteSize(const ElementState *self) { return self->bytes ? self->bytes->Size() : 0; }
 
 IOERR Close(IOObject *io) {
-    delete Self(io);
+    auto *object = reinterpret_cast<ElementObject *>(io);
+    delete object->state;
+    delete object;
     return kOk;
 }
 
 IOERR Read(IOObject *io, void *buffer, uint32_t size, uint32_t *count) {
-    ElementObject *self = Self(io);
+    ElementState *self = Self(io);
     if (count == nullptr) return kFail;
     *count = 0;
     if (!self->bytes) return kOk;  // a storage reads as empty
@@ -51,7 +66,7 @@ IOERR Read(IOObject *io, void *buffer, uint32_t size, uint32_t *count) {
 }
 
 IOERR Seek(IOObject *io, uint16_t mode, int32_t offset) {
-    ElementObject *self = Self(io);
+    ElementState *self = Self(io);
     uint64_t target = 0;
     if (!MovePosition(self->pos, ByteSize(self), mode, offset, &target)) return kFail;
     self->pos = target;
@@ -70,7 +85,7 @@ void ReportName(const Entry &entry, char *out) {
 }
 
 IOERR GetInfo(IOObject *io, uint32_t infoId, void *out) {
-    ElementObject *self = Self(io);
+    ElementState *self = Self(io);
     switch (infoId) {
         case IOINFO_NAME:
             if (out == nullptr) return kFail;
@@ -91,7 +106,7 @@ IOERR Open(IOObject **out, uint32_t openType, void *spec, uint32_t /*flags*/) {
     char name[sizeof(IOSubObjectSpec::name)];
     IOObject *parent = RequestParent(out, spec, &Open, name);
     if (parent == nullptr) return kFail;
-    ElementObject *self = Self(parent);
+    ElementState *self = Self(parent);
     if (!IsStorage(self)) return kFail;
     try {
         return OpenChild(self->file, self->entry, openType, name, out);
@@ -131,13 +146,16 @@ IOERR OpenChild(const std::shared_ptr<CompoundFile> &file, const Entry &parent, 
         !file->FindChild(parent, units, length, type, &child)) {
         return kFail;
     }
-    std::unique_ptr<ElementObject> element(new (std::nothrow) ElementObject);
+    std::unique_ptr<ElementState> state(new (std::nothrow) ElementState);
+    if (state == nullptr) return kFail;
+    state->file = file;
+    state->entry = child;
+    if (type == kTypeStream) state->bytes.emplace(file, child);
+    auto *element = new (std::nothrow) ElementObject{IOObject{&Close, &Read, nullptr, &Seek, &Tell, &GetInfo, &Open},
+                                                      state.get()};
     if (element == nullptr) return kFail;
-    element->io = IOObject{&Close, &Read, nullptr, &Seek, &Tell, &GetInfo, &Open};
-    element->file = file;
-    element->entry = child;
-    if (type == kTypeStream) element->bytes.emplace(file, child);
-    *out = &element.release()->io;
+    state.release();
+    *out = &element->io;
     return kOk;
 }
 

@@ -194,16 +194,18 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
         }
     }
     EntryWalk walk{reader, &ctx.facts, &ctx.head, extended};
-    static constexpr uint64_t kEveryEntry[kSignatureEntryWords] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
+    // Every entry, for a storage's leading class-ID entries and an empty
+    // file; built with the first-byte index from the entry count.
+    const uint64_t *everyEntry = FISignatureFirstByteIndex->every;
     static const size_t kLeadingClassIds = LeadingClassIdEntries();
     uint16_t entryNumber = 0;  // entries dealt with so far
     *id = 0;
-    if (ctx.facts.isStorage != 0) *id = WalkEntries(walk, kEveryEntry, 0, kLeadingClassIds, entryNumber, why);
+    if (ctx.facts.isStorage != 0) *id = WalkEntries(walk, everyEntry, 0, kLeadingClassIds, entryNumber, why);
     if (*id == 0) {
         ReadFileHead(ctx);
         // Only the entries that the file's first byte leaves in are looked at.
         const uint64_t *candidates =
-            ctx.head.length > 0 ? FISignatureFirstByteIndex->candidates[ctx.head.bytes[0]] : kEveryEntry;
+            ctx.head.length > 0 ? FISignatureFirstByteIndex->candidates[ctx.head.bytes[0]] : everyEntry;
         size_t from = ctx.facts.isStorage != 0 ? kLeadingClassIds : 0;
         *id = WalkEntries(walk, candidates, from, FISignatureEntryCount, entryNumber, why);
     }

@@ -13,7 +13,6 @@ uint16_t FICheckSummaryInfoVersion(FIReader *reader);
 uint16_t FICheckWorkbookYear(FIReader *reader);
 
 // markup/
-uint16_t FICheckFunctionCodes(FIReader *reader);
 uint16_t FICheckHtml(FIReader *reader);
 uint16_t FICheckXml(FIReader *reader);
 uint16_t FICheckMailHeaders(FIReader *reader);
@@ -32,14 +31,17 @@ uint16_t FICheckEscapeHeader(FIReader *reader);
 uint16_t FICheckPipeSequence120(FIReader *reader);
 uint16_t FICheckPipeSequence118(FIReader *reader);
 uint16_t FICheckWordProHeader(FIReader *reader);
+uint16_t FICheckFunctionCodes(FIReader *reader);
 
 // databases/
 uint16_t FICheckDescriptorHeader(FIReader *reader);
 uint16_t FICheckFieldTypeList(FIReader *reader);
 uint16_t FICheckRepeatedKey(FIReader *reader);
-uint16_t FICheckTypedRecords(FIReader *reader);
 uint16_t FICheckRecordBackLink(FIReader *reader);
 uint16_t FICheckSlotSentinel(FIReader *reader);
+
+// spreadsheets/
+uint16_t FICheckTypedRecords(FIReader *reader);
 
 // graphics/
 uint16_t FICheckFaxBitStream(FIReader *reader);
@@ -62,4 +64,6 @@ uint16_t FICheckRecordTriple(FIReader *reader);
 uint16_t FICheckTarHeader(FIReader *reader);
 uint16_t FICheckEmbeddedZip(FIReader *reader);
 uint16_t FICheckEmbeddedLha(FIReader *reader);
+
+// multimedia/
 uint16_t FICheckMovieAtoms(FIReader *reader);

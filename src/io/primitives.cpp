@@ -47,7 +47,7 @@ int32_t FIReadLE32(FIReader *r, uint32_t *value) {
     return 0;
 }
 
-int16_t FISkipBytes(uint16_t count, FIReader *r) {
+int32_t FISkipBytes(FIReader *r, uint16_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         if (FIGetByte(r) == kEndOfData) return -1;
     }

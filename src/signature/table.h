@@ -73,10 +73,13 @@ extern const FIEntryHead *const FISignatureEntryHeads;
 // out. offsetZero marks the entries that such a test can leave out at all.
 inline constexpr size_t kSignatureEntryWords = 6;
 
+// every holds each entry of the table and no more, for a file with no first
+// byte; it is built from the entry count with the rest.
 template <size_t Words>
 struct FIFirstByteIndexOf {
     uint64_t candidates[256][Words];
     uint64_t offsetZero[Words];
+    uint64_t every[Words];
 };
 using FIFirstByteIndex = FIFirstByteIndexOf<kSignatureEntryWords>;
 

@@ -180,6 +180,7 @@ constexpr FIFirstByteIndexOf<Words> FirstByteIndex(const std::array<FIEntryHead,
     FIFirstByteIndexOf<Words> index{};
     for (size_t i = 0; i < N; ++i) {
         uint64_t bit = uint64_t{1} << (i % 64);
+        index.every[i / 64] |= bit;
         const FIEntryHead &head = heads[i];
         if (TestsByteZero(head)) index.offsetZero[i / 64] |= bit;
         for (unsigned c = 0; c < 256; ++c)

@@ -10,6 +10,8 @@
 
 #include "checkers/archives/tar.h"
 #include "fi/fi_host.h"
+#include "formats/registry.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
@@ -18,34 +20,26 @@ using fitest::IdentifyBytes;
 namespace {
 
 constexpr uint16_t kNone = FI_UNIDENTIFIED;
-constexpr uint16_t kTar = 1807;
-constexpr uint16_t kZip = 1802;
-constexpr uint16_t kEmbeddedZip = 1803;
-constexpr uint16_t kMz = 1800;
-constexpr uint16_t kLha = 1813;
-constexpr uint16_t kEmbeddedLha = 1814;
-constexpr uint16_t kMovie = 1705;
+constexpr uint16_t kTar = fiformat::kTarArchive;
+constexpr uint16_t kZip = fiformat::kZIPArchive;
+constexpr uint16_t kEmbeddedZip = fiformat::kZIPArchiveAfterOtherDataSelfExtracting;
+constexpr uint16_t kMz = fiformat::kMSDOSExecutableMZ;
+constexpr uint16_t kLha = fiformat::kLHAArchive;
+constexpr uint16_t kEmbeddedLha = fiformat::kLHAArchiveAfterOtherDataSelfExtracting;
+constexpr uint16_t kMovie = fiformat::kQuickTimeMovie;
 
-using Bytes = std::vector<uint8_t>;
+using fitest::BE32;
+using fitest::Bytes;
+using fitest::Cat;
+using fitest::ExpectIdentified;
+using fitest::LE16;
+using fitest::LE32;
 
 void Put(Bytes &b, size_t offset, const Bytes &bytes) {
     if (b.size() < offset + bytes.size()) b.resize(offset + bytes.size());
     std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 void Put(Bytes &b, size_t offset, const std::string &s) { Put(b, offset, Bytes(s.begin(), s.end())); }
-Bytes LE16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-Bytes LE32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-Bytes BE32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
-
-struct Case {
-    const char *what;
-    Bytes bytes;
-    uint16_t expected;
-};
-
-void ExpectAll(const std::vector<Case> &cases) {
-    for (const Case &c : cases) EXPECT_EQ(IdentifyBytes(c.bytes), c.expected) << c.what;
-}
 
 // --- tar -----------------------------------------------------------------------
 
@@ -99,7 +93,7 @@ TEST(TarHeader, AcceptsHeadersWhoseChecksumMatches) {
     Bytes archive = SummedTar(TarHeader());
     Put(archive, 512, std::string("hello"));
     archive.resize(10240, 0);
-    ExpectAll({
+    ExpectIdentified({
         {"ustar header", SummedTar(TarHeader()), kTar},
         {"header with its data and end blocks", archive, kTar},
         {"name with high bytes, unsigned sum", SummedTar(highName), kTar},
@@ -128,7 +122,7 @@ TEST(TarHeader, RefusesBadFieldsAndChecksums) {
     SetChecksum(gnuBase256Size);
     Bytes shortBlock = SummedTar(TarHeader());
     shortBlock.pop_back();
-    ExpectAll({
+    ExpectIdentified({
         {"all-zero block", Bytes(512, 0), kNone},
         {"all-zero archive", Bytes(10240, 0), kNone},
         {"checksum off by one", wrongSum, kNone},
@@ -148,9 +142,9 @@ TEST(TarHeader, KeepsItsPlaceInTheTable) {
     Bytes gzip(5000, 0x5A);
     gzip[0] = 0x1F;
     gzip[1] = 0x8B;
-    ExpectAll({
-        {"member named GIF89a.txt", SummedTar(TarHeader("GIF89a.txt")), 1503},
-        {"gzip data after the tar test", gzip, 1815},
+    ExpectIdentified({
+        {"member named GIF89a.txt", SummedTar(TarHeader("GIF89a.txt")), fiformat::kGIFImage},
+        {"gzip data after the tar test", gzip, fiformat::kGzipCompressedFile},
     });
 }
 
@@ -239,7 +233,7 @@ TEST(EmbeddedZip, FindsTheLocalHeaderBehindAStub) {
     Bytes wrapsOntoAHeader = huge;
     Put(wrapsOntoAHeader, 26, LE32(0x3000));
     Put(wrapsOntoAHeader, 0x3000, kLocalHeaderSig);
-    ExpectAll({
+    ExpectIdentified({
         {"at 12784 in 20000 bytes", WithSignatureAt(20000, 12784), kEmbeddedZip},
         {"at 15512 in 20000 bytes", WithSignatureAt(20000, 15512), kEmbeddedZip},
         {"at 12784 in 13000 bytes", WithSignatureAt(13000, 12784), kEmbeddedZip},
@@ -266,7 +260,7 @@ Bytes LhaAt(size_t size, size_t at, uint8_t level) {
 }
 
 TEST(EmbeddedLha, FindsAHeaderInTheFirstBlock) {
-    ExpectAll({
+    ExpectIdentified({
         {"method at 1002, level 2", LhaAt(4096, 1002, 2), kEmbeddedLha},
         {"level 0", LhaAt(4096, 1002, 0), kEmbeddedLha},
         {"level 3", LhaAt(4096, 1002, 3), kNone},
@@ -286,30 +280,25 @@ Bytes Atom(uint32_t size, const std::string &type, size_t dataBytes = 0) {
     b.resize(8 + dataBytes, 0);
     return b;
 }
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes b;
-    for (const Bytes &p : parts) b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
 
 TEST(MovieAtoms, NeedsTwoTopLevelAtoms) {
-    ExpectAll({
-        {"free then mdat", Join({Atom(8, "free"), Atom(0x10000, "mdat")}), kMovie},
-        {"skip then pnot", Join({Atom(12, "skip", 4), Atom(8, "pnot")}), kMovie},
-        {"moov then trak", Join({Atom(16, "moov", 8), Atom(8, "trak")}), kNone},
+    ExpectIdentified({
+        {"free then mdat", Cat({Atom(8, "free"), Atom(0x10000, "mdat")}), kMovie},
+        {"skip then pnot", Cat({Atom(12, "skip", 4), Atom(8, "pnot")}), kMovie},
+        {"moov then trak", Cat({Atom(16, "moov", 8), Atom(8, "trak")}), kNone},
         {"size 0 reads the first type again", Atom(0, "moov"), kMovie},
-        {"capitals", Join({Atom(8, "MOOV"), Atom(8, "mdat")}), kNone},
-        {"ftyp first", Join({Atom(20, "ftyp", 12), Atom(8, "moov")}), kNone},
+        {"capitals", Cat({Atom(8, "MOOV"), Atom(8, "mdat")}), kNone},
+        {"ftyp first", Cat({Atom(20, "ftyp", 12), Atom(8, "moov")}), kNone},
         {"file ends after the first atom", Atom(16, "mdat", 8), kNone},
-        {"second type cut short", Join({Atom(8, "free"), Bytes{0, 0, 0, 8, 'm', 'd', 'a'}}), kNone},
+        {"second type cut short", Cat({Atom(8, "free"), Bytes{0, 0, 0, 8, 'm', 'd', 'a'}}), kNone},
         {"first type cut short", Bytes{0, 0, 0, 8, 'f', 'r'}, kNone},
-        {"size that wraps", Join({Atom(0xFFFFFFFF, "mdat"), Atom(8, "moov")}), kNone},
+        {"size that wraps", Cat({Atom(0xFFFFFFFF, "mdat"), Atom(8, "moov")}), kNone},
     });
 }
 
 TEST(MovieAtoms, StepsOverAHugeFirstAtomWithoutReadingIt) {
     constexpr uint32_t kDataSize = 8 * 1024 * 1024;
-    Bytes movie = Join({Atom(8 + kDataSize, "mdat", kDataSize), Atom(8, "moov")});
+    Bytes movie = Cat({Atom(8 + kDataSize, "mdat", kDataSize), Atom(8, "moov")});
     fitest::CountingObject obj(movie, "clip.mov");
     uint16_t id = 0;
     FIIdHandle(&obj.io, &id);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fi/fi_host.h"
+#include "formats/registry.h"
+#include "support/cases.h"
 #include "support/identify.h"
 
 using fitest::IdentifyBytes;
@@ -15,8 +17,23 @@ using fitest::IdentifyBytes;
 namespace {
 
 constexpr uint16_t kNone = FI_UNIDENTIFIED;
+constexpr uint16_t kDbase3 = fiformat::kDBASEIIIDatabase;
+constexpr uint16_t kDbaseOther = fiformat::kDBASEStyleDatabaseOtherVersion;
+constexpr uint16_t kNarrowFieldList = fiformat::kDatabaseWithFieldTypeListNarrowLayout;
+constexpr uint16_t kNarrowFieldList0800 = fiformat::kDatabaseWithFieldTypeListNarrowLayoutVersion;
+constexpr uint16_t kLinkedRbf = fiformat::kRBFDatabaseWithLinkedRecords;
+constexpr uint16_t kRepeatedKey = fiformat::kDatabaseWithRepeatedRecordKey;
+constexpr uint16_t kBlockRbf = fiformat::kRBFDatabaseOf512ByteBlocks;
+constexpr uint16_t kWideFieldList = fiformat::kDatabaseWithFieldTypeListWideLayout;
+constexpr uint16_t kSymphony = fiformat::kLotusSymphonyWorksheetWRK;
+constexpr uint16_t kWks = fiformat::kLotus123WorksheetWKS;
+constexpr uint16_t kWk1 = fiformat::kLotus123WorksheetWK1;
+constexpr uint16_t kTypedRecords = fiformat::kSpreadsheetOfTypedRecords;
 
-using Bytes = std::vector<uint8_t>;
+using fitest::Bytes;
+using fitest::IdCase;
+using fitest::LE32;
+using fitest::Text;
 
 // A zero-filled file of `size` bytes with the given bytes placed at their offsets.
 struct Patch {
@@ -31,19 +48,6 @@ Bytes Build(size_t size, std::initializer_list<Patch> patches) {
     }
     return b;
 }
-Bytes Text(const std::string &s) { return Bytes(s.begin(), s.end()); }
-Bytes LE32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-
-struct Case {
-    const char *what;
-    Bytes bytes;
-    uint16_t expected;
-    const char *name = "file.bin";
-};
-
-void ExpectAll(const std::vector<Case> &cases) {
-    for (const Case &c : cases) EXPECT_EQ(IdentifyBytes(c.bytes, c.name), c.expected) << c.what;
-}
 
 // --- descriptor header ---------------------------------------------------------
 
@@ -55,19 +59,19 @@ Bytes Descriptor(uint8_t version, std::initializer_list<Patch> changes = {}) {
 }
 
 TEST(DescriptorHeader, AnswersByVersionWhenTheHeaderHolds) {
-    ExpectAll({
-        {"version 03", Descriptor(0x03), 1201},
-        {"version 83 (with memo)", Descriptor(0x83), 1201},
-        {"another version", Descriptor(0x30), 1202},
-        {"terminator one byte earlier", Descriptor(0x03, {{63, {0x0D}}, {64, {0x00}}}), 1201},
-        {"first field of type N", Descriptor(0x03, {{43, {'N'}}}), 1201},
-        {"month 12 day 31 are the limits", Descriptor(0x03, {{2, {12, 31}}}), 1201},
-        {"header length 48, the least", Descriptor(0x03, {{8, {48, 0}}, {46, {0x0D}}}), 1201},
+    fitest::ExpectIdentified({
+        {"version 03", Descriptor(0x03), kDbase3},
+        {"version 83 (with memo)", Descriptor(0x83), kDbase3},
+        {"another version", Descriptor(0x30), kDbaseOther},
+        {"terminator one byte earlier", Descriptor(0x03, {{63, {0x0D}}, {64, {0x00}}}), kDbase3},
+        {"first field of type N", Descriptor(0x03, {{43, {'N'}}}), kDbase3},
+        {"month 12 day 31 are the limits", Descriptor(0x03, {{2, {12, 31}}}), kDbase3},
+        {"header length 48, the least", Descriptor(0x03, {{8, {48, 0}}, {46, {0x0D}}}), kDbase3},
     });
 }
 
 TEST(DescriptorHeader, RefusesImplausibleHeaders) {
-    ExpectAll({
+    fitest::ExpectIdentified({
         {"month 13", Descriptor(0x03, {{2, {13}}}), kNone},
         {"day 32", Descriptor(0x03, {{3, {32}}}), kNone},
         {"header length 47", Descriptor(0x03, {{8, {47, 0}}, {45, {0x0D}}, {46, {0x0D}}}), kNone},
@@ -89,19 +93,19 @@ Bytes FieldList(uint8_t layout, uint8_t versionLow, uint8_t versionHigh, uint8_t
 }
 
 TEST(FieldTypeList, AnswersByLayoutAndVersion) {
-    ExpectAll({
-        {"wide layout", FieldList(9, 0x00, 0x08), 1217},
-        {"wide layout, other version", FieldList(12, 0x34, 0x12), 1217},
-        {"narrow layout, version 0800", FieldList(8, 0x00, 0x08), 1207},
-        {"narrow layout, other version", FieldList(8, 0x00, 0x04), 1206},
+    fitest::ExpectIdentified({
+        {"wide layout", FieldList(9, 0x00, 0x08), kWideFieldList},
+        {"wide layout, other version", FieldList(12, 0x34, 0x12), kWideFieldList},
+        {"narrow layout, version 0800", FieldList(8, 0x00, 0x08), kNarrowFieldList0800},
+        {"narrow layout, other version", FieldList(8, 0x00, 0x04), kNarrowFieldList},
         {"every valid type", Build(160, {{33, {13}}, {57, {3}}, {62, {0x1F, 0x0F}},
                                          {88, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 9, 0, 12, 0, 13, 0, 14, 0,
-                                               15, 0, 16, 0, 16, 0}}}), 1206},
+                                               15, 0, 16, 0, 16, 0}}}), kNarrowFieldList},
     });
 }
 
 TEST(FieldTypeList, RefusesBadTypesAndHeaders) {
-    std::vector<Case> cases;
+    std::vector<IdCase> cases;
     for (uint8_t bad : {0, 7, 8, 10, 11, 17, 0xFF}) {
         cases.push_back({"invalid type in the list", FieldList(8, 0, 4, 1, bad), kNone});
         cases.push_back({"invalid first type", FieldList(9, 0, 4, bad, 1), kNone});
@@ -122,7 +126,7 @@ TEST(FieldTypeList, RefusesBadTypesAndHeaders) {
     manyFields[33] = 255;  // more fields than the file holds
     cases.push_back({"list runs past the end", manyFields, kNone});
     cases.push_back({"file ends before the count", Bytes(33, 0), kNone});
-    ExpectAll(cases);
+    fitest::ExpectIdentified(cases);
 }
 
 // --- repeated key ------------------------------------------------------------
@@ -138,9 +142,9 @@ TEST(RepeatedKey, FindsTheKeyAtItsCopyOrFortyTwoBytesOn) {
     Bytes otherFirstByte = RepeatedKey(1009, 1024);
     otherFirstByte[1024] ^= 1;
     Bytes cutShort = Build(20, {{0, {0x37, 0xFF}}, {14, {0xF1, 0x03}}});
-    ExpectAll({
-        {"copy at 1024", RepeatedKey(1009, 1024), 1212},
-        {"copy at 1066", RepeatedKey(1009, 1066), 1212},
+    fitest::ExpectIdentified({
+        {"copy at 1024", RepeatedKey(1009, 1024), kRepeatedKey},
+        {"copy at 1066", RepeatedKey(1009, 1066), kRepeatedKey},
         {"copy offset 1023 is too low", RepeatedKey(1008, 1023), kNone},
         {"copy differs in its first byte", otherFirstByte, kNone},
         {"copy elsewhere", RepeatedKey(1009, 1030), kNone},
@@ -174,13 +178,13 @@ Bytes Sheet(std::initializer_list<Bytes> records, uint8_t v1 = 0x10, uint8_t v2 
 TEST(TypedRecords, NeedsTheRangeAndTwoSettings) {
     Bytes truncated = Sheet({Record(6, 8), Record(2, 1), Record(3, 1), Record(0x24, 1)});
     truncated.insert(truncated.end(), {0x25, 0x00, 0x01});  // the fifth header is cut short
-    ExpectAll({
+    fitest::ExpectIdentified({
         {"range, two settings, two others", Sheet({Record(6, 8), Record(2, 1), Record(3, 1), Record(0x24, 1),
-                                                   Record(0x25, 128)}), 1416},
+                                                   Record(0x25, 128)}), kTypedRecords},
         {"settings before the range", Sheet({Record(47, 1), Record(0x30, 0), Record(150, 20), Record(6, 8),
-                                             Record(0x30, 3)}), 1416},
+                                             Record(0x30, 3)}), kTypedRecords},
         {"long records of types 75 and 150", Sheet({Record(6, 8), Record(75, 128), Record(150, 100),
-                                                    Record(1, 0), Record(1, 0)}), 1416},
+                                                    Record(1, 0), Record(1, 0)}), kTypedRecords},
         {"range of length 9", Sheet({Record(6, 9), Record(2, 1), Record(3, 1), Record(0x24, 1), Record(0x24, 1)}),
          kNone},
         {"setting of length 2", Sheet({Record(6, 8), Record(2, 2), Record(3, 1), Record(47, 1), Record(0x24, 1)}),
@@ -202,10 +206,10 @@ TEST(TypedRecords, NeedsTheRangeAndTwoSettings) {
 
 TEST(TypedRecords, EarlierEntriesClaimTheirVersionsFirst) {
     auto records = {Record(6, 8), Record(2, 1), Record(3, 1), Record(0x24, 1), Record(0x24, 1)};
-    ExpectAll({
-        {"version 06 04", Sheet(records, 0x06, 0x04), 1402},
-        {"version 04 04", Sheet(records, 0x04, 0x04), 1401},
-        {"version 05 04", Sheet(records, 0x05, 0x04), 1400},
+    fitest::ExpectIdentified({
+        {"version 06 04", Sheet(records, 0x06, 0x04), kWk1},
+        {"version 04 04", Sheet(records, 0x04, 0x04), kWks},
+        {"version 05 04", Sheet(records, 0x05, 0x04), kSymphony},
     });
 }
 
@@ -230,15 +234,15 @@ TEST(RecordBackLink, FollowsTheChainAndItsBackReference) {
     // where the reference 17 to the record being verified stands.
     Bytes nextWrapsToZero = Build(80, {{0, LE32(17)}, {16, LE32(0xFFFFFFFD)}});
     Bytes backCutShort = Build(70, {{0, LE32(17)}, {16, LE32(65)}, {68, {17, 0}}});
-    ExpectAll({
-        {"linked pair", linked, 1210, "data.rbf"},
-        {"extension in lower case is upper-cased", linked, 1210, "DATA.Rbf"},
+    fitest::ExpectIdentified({
+        {"linked pair", linked, kLinkedRbf, "data.rbf"},
+        {"extension in lower case is upper-cased", linked, kLinkedRbf, "DATA.Rbf"},
         {"same bytes under another name", linked, kNone, "data.dat"},
         {"back reference to 17", wrongBack, kNone, "data.rbf"},
-        {"record following an ended chain", following, 1210, "data.rbf"},
+        {"record following an ended chain", following, kLinkedRbf, "data.rbf"},
         {"back reference to the first record instead", followingBackToFirst, kNone, "data.rbf"},
-        {"reference after the lead block", leadBlock, 1210, "data.rbf"},
-        {"negative lead length taken by magnitude", negativeLead, 1210, "data.rbf"},
+        {"reference after the lead block", leadBlock, kLinkedRbf, "data.rbf"},
+        {"negative lead length taken by magnitude", negativeLead, kLinkedRbf, "data.rbf"},
         {"lead length -32768 points before the file", mostNegativeLead, kNone, "data.rbf"},
         {"back reference 0", backZero, kNone, "data.rbf"},
         {"next reference at the top of the range", hugeNext, kNone, "data.rbf"},
@@ -253,9 +257,9 @@ TEST(RecordBackLink, FollowsTheChainAndItsBackReference) {
 Bytes Slotted(size_t size, size_t at) { return Build(size, {{at, {0xFF, 0xFF, 0xFF, 0x7F}}}); }
 
 TEST(SlotSentinel, FindsTheSentinelAtASlotStartInWholeBlocks) {
-    ExpectAll({
-        {"slot at 24", Slotted(1024, 24), 1213, "x.rbf"},
-        {"slot at 492, the last", Slotted(512, 492), 1213, "x.rbf"},
+    fitest::ExpectIdentified({
+        {"slot at 24", Slotted(1024, 24), kBlockRbf, "x.rbf"},
+        {"slot at 492, the last", Slotted(512, 492), kBlockRbf, "x.rbf"},
         {"offset 20 is no slot start", Slotted(1024, 20), kNone, "x.rbf"},
         {"offset 504 is past the last slot", Slotted(1024, 504), kNone, "x.rbf"},
         {"1000 bytes are not whole blocks", Slotted(1000, 24), kNone, "x.rbf"},

@@ -12,44 +12,37 @@
 #include "checkers/checkers.h"
 #include "fi/fi.h"
 #include "io/reader.h"
+#include "formats/registry.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
 namespace {
 
+using fiformat::kDocumentBeginningWithControlSequence11h;
+using fiformat::kDocumentOfLengthFramedBlocks;
+using fiformat::kDocumentWith128ByteLayoutTrailerVersion2OrLe;
+using fiformat::kDocumentWith128ByteLayoutTrailerVersionAbove;
+using fiformat::kDocumentWith53040201HeaderAndChecksum;
+using fiformat::kDocumentWithDirectoryOf14ByteEntries;
+using fiformat::kDocumentWithEscapeSequenceHeader;
+using fiformat::kDocumentWithFF03B3TextBlock16BitBlockNumber;
+using fiformat::kDocumentWithFF03B3TextBlockLetteredHeader;
+using fiformat::kDocumentWithFF03B3TextBlockPlainHeader;
+using fiformat::kDocumentWithPageNumberMarkers;
+using fiformat::kDocumentWithPipeCodeSequenceAtOffset118;
+using fiformat::kDocumentWithPipeCodeSequenceAtOffset120;
+using fiformat::kLotusWordProDocument;
+using fiformat::kLotusWordProDocumentVersionByteAbove10;
+using fiformat::kTextWithEmbeddedLineBreakCodes;
+using fiformat::kTextWithEmbeddedPlusSignCodes;
+using fiformat::kTextWithTwoLetterCodesAfterByteAE;
+using fiformat::kWordPerfect50Document;
+using fiformat::kWordStarDocument;
 constexpr uint16_t kNone = FI_UNIDENTIFIED;
 constexpr uint64_t kReadBudget = 64 * 1024;  // what one identification may read of a small file
 
-// A file under construction: bytes placed at offsets, zero-filled between.
-class Doc {
-public:
-    explicit Doc(size_t size = 0, uint8_t fill = 0) : bytes_(size, fill) {}
-
-    Doc &Put(size_t offset, std::initializer_list<uint8_t> bytes) {
-        return Put(offset, std::vector<uint8_t>(bytes));
-    }
-    Doc &Put(size_t offset, const std::string &text) {
-        return Put(offset, std::vector<uint8_t>(text.begin(), text.end()));
-    }
-    Doc &Put(size_t offset, const std::vector<uint8_t> &bytes) {
-        if (bytes_.size() < offset + bytes.size()) bytes_.resize(offset + bytes.size(), 0);
-        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
-        return *this;
-    }
-    Doc &LE16(size_t offset, uint16_t v) { return Put(offset, {uint8_t(v), uint8_t(v >> 8)}); }
-    Doc &BE16(size_t offset, uint16_t v) { return Put(offset, {uint8_t(v >> 8), uint8_t(v)}); }
-    Doc &Append(const std::string &text) { return Put(bytes_.size(), text); }
-    Doc &Resize(size_t size, uint8_t fill = 0) {
-        bytes_.resize(size, fill);
-        return *this;
-    }
-    uint16_t LE16At(size_t offset) const { return uint16_t(bytes_[offset] | (bytes_[offset + 1] << 8)); }
-    size_t size() const { return bytes_.size(); }
-    operator std::vector<uint8_t>() const { return bytes_; }
-
-private:
-    std::vector<uint8_t> bytes_;
-};
+using fitest::Doc;
 
 std::string Repeat(const std::string &s, size_t times) {
     std::string out;
@@ -138,31 +131,31 @@ Doc WideBlockHeader(uint16_t block) {
 
 TEST(TextBlockHeader, Cases) {
     RunCases({
-        {"clean header, no letter, block 3", BlockHeader(), 1006},
-        {"upper-case letter at 467", BlockHeader().Put(467, {'W'}), 1007},
+        {"clean header, no letter, block 3", BlockHeader(), kDocumentWithFF03B3TextBlockPlainHeader},
+        {"upper-case letter at 467", BlockHeader().Put(467, {'W'}), kDocumentWithFF03B3TextBlockLetteredHeader},
         {"lower-case letter at 467", BlockHeader().Put(467, {'w'}), kNone},
-        {"non-zero byte 420", BlockHeader().Put(420, {1}), 1007},
-        {"count 9 at 440", BlockHeader().Put(440, {9}), 1006},
+        {"non-zero byte 420", BlockHeader().Put(420, {1}), kDocumentWithFF03B3TextBlockLetteredHeader},
+        {"count 9 at 440", BlockHeader().Put(440, {9}), kDocumentWithFF03B3TextBlockPlainHeader},
         {"count 10 at 440", BlockHeader().Put(440, {10}), kNone},
         {"non-zero byte 441", BlockHeader().Put(441, {1}), kNone},
         {"non-zero byte 499", BlockHeader().Put(499, {1}), kNone},
         {"non-zero byte 500", BlockHeader().Put(500, {1}), kNone},
-        {"byte 508 of 1", BlockHeader().Put(508, {1}), 1006},
-        {"byte 508 of 254", BlockHeader().Put(508, {254}), 1006},
+        {"byte 508 of 1", BlockHeader().Put(508, {1}), kDocumentWithFF03B3TextBlockPlainHeader},
+        {"byte 508 of 254", BlockHeader().Put(508, {254}), kDocumentWithFF03B3TextBlockPlainHeader},
         {"byte 508 of 0", BlockHeader().Put(508, {0}), kNone},
         {"byte 508 of 255", BlockHeader().Put(508, {255}), kNone},
         {"non-zero byte 470 makes it unclean", BlockHeader().Put(470, {1}), kNone},
         {"block 1 with the marker at 514", BlockHeader().Put(512, {1}).Put(514, {0xFF, 0x03, 0xB3}), kNone},
-        {"block 64", BlockHeader().Put(512, {64}).Put(64 * 512 + 2, {0xFF, 0x03, 0xB3}), 1006},
+        {"block 64", BlockHeader().Put(512, {64}).Put(64 * 512 + 2, {0xFF, 0x03, 0xB3}), kDocumentWithFF03B3TextBlockPlainHeader},
         {"wrong marker", BlockHeader().Put(1540, {0xB4}), kNone},
         {"selector 2", BlockHeader().Put(511, {2}), kNone},
         {"header only, 512 bytes", Doc().Put(440, {5}).Put(508, {0x10}).Resize(512), kNone},
-        {"selector 4, block 258, unclean and lettered", WideBlockHeader(258), 1039},
-        {"selector 4, block 2", WideBlockHeader(2), 1039},
+        {"selector 4, block 258, unclean and lettered", WideBlockHeader(258), kDocumentWithFF03B3TextBlock16BitBlockNumber},
+        {"selector 4, block 2", WideBlockHeader(2), kDocumentWithFF03B3TextBlock16BitBlockNumber},
         {"selector 4, block 1", WideBlockHeader(1), kNone},
         {"selector 4, block 65535 past the end", WideBlockHeader(2).LE16(512, 0xFFFF), kNone},
         {"an FF WPC header is claimed first",
-         BlockHeader().Put(0, {0xFF, 'W', 'P', 'C', 0, 0, 0, 0, 0x01, 0x0A, 0x00, 0x00}), 1005, 16},
+         BlockHeader().Put(0, {0xFF, 'W', 'P', 'C', 0, 0, 0, 0, 0x01, 0x0A, 0x00, 0x00}), kWordPerfect50Document, 16},
     });
 }
 
@@ -180,12 +173,12 @@ Doc Directory(uint16_t count, size_t index, uint16_t check, uint32_t offset, siz
 
 TEST(TextDirectory, Cases) {
     RunCases({
-        {"130 entries, marker at 1824", Directory(130, 0, 456, 0, 1824), 1041},
-        {"256 entries, marker at 3588", Directory(256, 0, 456, 0, 3588), 1041},
+        {"130 entries, marker at 1824", Directory(130, 0, 456, 0, 1824), kDocumentWithDirectoryOf14ByteEntries},
+        {"256 entries, marker at 3588", Directory(256, 0, 456, 0, 3588), kDocumentWithDirectoryOf14ByteEntries},
         {"256 entries, marker at 1824 only", Directory(256, 0, 456, 0, 1824).Resize(3589), kNone},
         {"131 entries", Directory(131, 0, 456, 0, 1838), kNone},
-        {"kind 99 at entry 5, offset 272", Directory(130, 5, 456, 0x110, 1824 + 0x110), 1041},
-        {"offset with a third byte", Directory(130, 0, 456, 0x10000, 1824 + 0x10000), 1041},
+        {"kind 99 at entry 5, offset 272", Directory(130, 5, 456, 0x110, 1824 + 0x110), kDocumentWithDirectoryOf14ByteEntries},
+        {"offset with a third byte", Directory(130, 0, 456, 0x10000, 1824 + 0x10000), kDocumentWithDirectoryOf14ByteEntries},
         {"check value 457, a later entry would pass",
          Directory(130, 0, 457, 0, 1824).LE16(4 + 14, 99).LE16(4 + 16, 456), kNone},
         {"first kind-99 entry misses the marker, a later one hits it",
@@ -201,13 +194,13 @@ TEST(TextDirectory, Cases) {
          kNone},
         {"a valid block header is claimed first",
          Directory(130, 0, 456, 0, 1824).Put(440, {5}).Put(508, {0x10}).Put(512, {3}).Put(1538, {0xFF, 0x03, 0xB3}),
-         1006, 1541},
+         kDocumentWithFF03B3TextBlockPlainHeader, 1541},
     });
 }
 
 // ---------------------------------------------------------------- code census
 
-std::vector<uint8_t> Text(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+using fitest::Text;
 
 const std::string kBreak = "\x0E\x0D\x0A";
 const std::string kCodeAL = "\xAE" "AL";
@@ -224,25 +217,25 @@ TEST(CodeCensus, Cases) {
     const std::string plus32 = "+\xD1" + std::string(20, 'a') + "+\xD2";
     RunCases({
         {"empty file", std::vector<uint8_t>{}, kNone},
-        {"leading plus and one more code: 32", Text(plus32), 1034},
+        {"leading plus and one more code: 32", Text(plus32), kTextWithEmbeddedPlusSignCodes},
         {"leading plus and no more code: 31", Text("+\xD1" + std::string(20, 'a')), kNone},
-        {"32 plus codes without a leading plus", Text("x" + Repeat("+\xD4", 32)), 1034},
+        {"32 plus codes without a leading plus", Text("x" + Repeat("+\xD4", 32)), kTextWithEmbeddedPlusSignCodes},
         {"31 plus codes without a leading plus", Text("x" + Repeat("+\xD1", 31)), kNone},
         {"plus before another byte", Text("x" + Repeat("+\xD3", 40)), kNone},
-        {"plus 40 ties breaks 40", Text("x" + Repeat("+\xD1", 40) + Repeat(kBreak, 40)), 1034, 65},
-        {"three line-break triples of each kind", Text("x\x0A\x0BR\x0D\x0A\x0F" + kBreak), 1022},
-        {"breaks 3 tie letters 3", Text("x" + Repeat(kCodeAL, 3) + Repeat(kBreak, 3)), 1022},
-        {"three letter codes", Text("x" + Repeat(kCodeAL, 3)), 1033},
-        {"letters 3 beat breaks 2", Text("x" + Repeat(kBreak, 2) + "\xAE" "FS\xAE" "UL\xAE" "DF"), 1033},
+        {"plus 40 ties breaks 40", Text("x" + Repeat("+\xD1", 40) + Repeat(kBreak, 40)), kTextWithEmbeddedPlusSignCodes, 65},
+        {"three line-break triples of each kind", Text("x\x0A\x0BR\x0D\x0A\x0F" + kBreak), kTextWithEmbeddedLineBreakCodes},
+        {"breaks 3 tie letters 3", Text("x" + Repeat(kCodeAL, 3) + Repeat(kBreak, 3)), kTextWithEmbeddedLineBreakCodes},
+        {"three letter codes", Text("x" + Repeat(kCodeAL, 3)), kTextWithTwoLetterCodesAfterByteAE},
+        {"letters 3 beat breaks 2", Text("x" + Repeat(kBreak, 2) + "\xAE" "FS\xAE" "UL\xAE" "DF"), kTextWithTwoLetterCodesAfterByteAE},
         {"three letter codes after a zero byte", Text(std::string(1, '\0') + Repeat(kCodeAL, 3)), kNone},
         {"unlisted codes score nothing", Text("x" + Repeat("\xAEZZ", 3)), kNone},
-        {"bytes after an unlisted code are examined", Text("x" + Repeat("\xAE\x0D\x0A\x0F", 3)), 1022},
-        {"a listed code breaks the triple around it", Text("x" + Repeat("\x0E\x0D\xAE" "AL\x0A", 3)), 1033, 18},
-        {"code cut short at the end", Text("x" + Repeat(kBreak, 3) + "\xAE" "A"), 1022, 10},
-        {"triple ending at 4095 is examined", BreaksEndingAt({10, 20, 4095}, 4200), 1022, 4096},
+        {"bytes after an unlisted code are examined", Text("x" + Repeat("\xAE\x0D\x0A\x0F", 3)), kTextWithEmbeddedLineBreakCodes},
+        {"a listed code breaks the triple around it", Text("x" + Repeat("\x0E\x0D\xAE" "AL\x0A", 3)), kTextWithTwoLetterCodesAfterByteAE, 18},
+        {"code cut short at the end", Text("x" + Repeat(kBreak, 3) + "\xAE" "A"), kTextWithEmbeddedLineBreakCodes, 10},
+        {"triple ending at 4095 is examined", BreaksEndingAt({10, 20, 4095}, 4200), kTextWithEmbeddedLineBreakCodes, 4096},
         {"triple ending at 4096 is not", BreaksEndingAt({10, 20, 4096}, 4200), kNone},
         {"a listed code moves the limit by two",
-         BreaksEndingAt({10, 20, 4097}, 4200).Put(30, kCodeAL), 1022, 4098},
+         BreaksEndingAt({10, 20, 4097}, 4200).Put(30, kCodeAL), kTextWithEmbeddedLineBreakCodes, 4098},
         {"and no further", BreaksEndingAt({10, 20, 4098}, 4200).Put(30, kCodeAL), kNone},
     });
 }
@@ -259,21 +252,21 @@ std::vector<uint8_t> MarkAt(size_t offset) {
 
 TEST(HighBitText, Cases) {
     RunCases({
-        {"four good lines", Text(Repeat(kGoodLine, 4)), 1003, 25},
+        {"four good lines", Text(Repeat(kGoodLine, 4)), kWordStarDocument, 25},
         {"the same without top bits", Text(Repeat("xya z\r\n", 4)), kNone},
-        {"soft line breaks end lines", Text(Repeat("xy\xE1 z\x8D\x8A", 4)), 1003, 25},
-        {"soft spaces separate", Text(Repeat("xy\xE1\xA0z\r\n", 4)), 1003, 25},
+        {"soft line breaks end lines", Text(Repeat("xy\xE1 z\x8D\x8A", 4)), kWordStarDocument, 25},
+        {"soft spaces separate", Text(Repeat("xy\xE1\xA0z\r\n", 4)), kWordStarDocument, 25},
         {"three good lines", Text(Repeat(kGoodLine, 3)), kNone},
-        {"unfinished last line counts", Text(Repeat(kGoodLine, 3) + "xy\xE1 z"), 1003, 25},
+        {"unfinished last line counts", Text(Repeat(kGoodLine, 3) + "xy\xE1 z"), kWordStarDocument, 25},
         {"two stray bytes and one mark end the check",
          Text("xy\xE1 z\xC1q\xC2q\r\n" + Repeat(kGoodLine, 4)), kNone},
         {"one stray byte and one mark: the line does not count, the check goes on",
-         Text("xy\xE1 z\xC1q\r\n" + Repeat(kGoodLine, 4)), 1003, 34},
+         Text("xy\xE1 z\xC1q\r\n" + Repeat(kGoodLine, 4)), kWordStarDocument, 34},
         {"top-bit byte inside a word sets a plain word end", Text(Repeat("xy\xE1 a\xE1" "b c\r\n", 4)), kNone},
-        {"a cleared top-bit byte lets the next one mark", Text(Repeat("xa\xE1\xE2 z\r\n", 4)), 1003, 29},
+        {"a cleared top-bit byte lets the next one mark", Text(Repeat("xa\xE1\xE2 z\r\n", 4)), kWordStarDocument, 29},
         {"a mark before a carriage return is no mark", Text(Repeat("xy\xE1\r\n", 4)), kNone},
-        {"escape-bracketed top-bit bytes are marks", Text(Repeat("ab\x1B\xC1\x1C" "c\r\n", 4)), 1003, 29},
-        {"fourth mark at 1022 is seen", MarkAt(1022), 1003, 1024},
+        {"escape-bracketed top-bit bytes are marks", Text(Repeat("ab\x1B\xC1\x1C" "c\r\n", 4)), kWordStarDocument, 29},
+        {"fourth mark at 1022 is seen", MarkAt(1022), kWordStarDocument, 1024},
         {"fourth mark at 1023 is not", MarkAt(1023), kNone},
         {"two bytes", Text("a\xE1"), kNone},
     });
@@ -313,23 +306,23 @@ Doc LayoutAt(size_t recordStart, size_t size) {
 
 TEST(LayoutTrailer, Cases) {
     RunCases({
-        {"text, marker, padding, version 1", Layout(Prose(100), 14, 1), 1020},
-        {"version 2", Layout(Prose(100), 14, 2), 1020},
-        {"version 3", Layout(Prose(100), 14, 3), 1024},
-        {"one stray byte at the end", Layout(Prose(100), 14, 1).Append("!"), 1020, 256},
+        {"text, marker, padding, version 1", Layout(Prose(100), 14, 1), kDocumentWith128ByteLayoutTrailerVersion2OrLe},
+        {"version 2", Layout(Prose(100), 14, 2), kDocumentWith128ByteLayoutTrailerVersion2OrLe},
+        {"version 3", Layout(Prose(100), 14, 3), kDocumentWith128ByteLayoutTrailerVersionAbove},
+        {"one stray byte at the end", Layout(Prose(100), 14, 1).Append("!"), kDocumentWith128ByteLayoutTrailerVersion2OrLe, 256},
         {"two stray bytes at the end", Layout(Prose(100), 14, 1).Append("!!"), kNone},
         {"marker ending on a record boundary, no padding", Layout(Prose(114), 0, 1), kNone},
-        {"marker ending on a record boundary, a record of padding", Layout(Prose(114), 128, 1), 1020},
+        {"marker ending on a record boundary, a record of padding", Layout(Prose(114), 128, 1), kDocumentWith128ByteLayoutTrailerVersion2OrLe},
         {"three 0x1A before the letters: missed", Layout(Prose(97) + "\x1A", 16, 1), kNone},
-        {"five 0x1A before the letters: found", Layout(Prose(95) + "\x1A\x1A\x1A", 16, 1), 1020},
-        {"a padded record in the text starts the scan early", Layout(ProseWithPadAt(600, 127), 26, 3), 1024},
-        {"5120 bytes are searched whole", Layout(Prose(100), 14, 1).Append(Prose(5120 - 256)), 1020, 131},
+        {"five 0x1A before the letters: found", Layout(Prose(95) + "\x1A\x1A\x1A", 16, 1), kDocumentWith128ByteLayoutTrailerVersion2OrLe},
+        {"a padded record in the text starts the scan early", Layout(ProseWithPadAt(600, 127), 26, 3), kDocumentWith128ByteLayoutTrailerVersionAbove},
+        {"5120 bytes are searched whole", Layout(Prose(100), 14, 1).Append(Prose(5120 - 256)), kDocumentWith128ByteLayoutTrailerVersion2OrLe, 131},
         {"5248 bytes: the first record is outside", Layout(Prose(100), 14, 1).Append(Prose(5248 - 256)), kNone},
-        {"20224 bytes: padding at the first sample", LayoutAt(15232, 20224), 1020, 15235},
-        {"20225 bytes: the same sample", LayoutAt(15232, 20225), 1020, 15235},
+        {"20224 bytes: padding at the first sample", LayoutAt(15232, 20224), kDocumentWith128ByteLayoutTrailerVersion2OrLe, 15235},
+        {"20225 bytes: the same sample", LayoutAt(15232, 20225), kDocumentWith128ByteLayoutTrailerVersion2OrLe, 15235},
         {"20224 bytes: section one record too early", LayoutAt(15104, 20224), kNone},
         {"no layout section", Text(Prose(256)), kNone},
-        {"an escape header before the text: the layout comes first", Layout("\x1B[1$K" + Prose(95), 14, 1), 1020},
+        {"an escape header before the text: the layout comes first", Layout("\x1B[1$K" + Prose(95), 14, 1), kDocumentWith128ByteLayoutTrailerVersion2OrLe},
     }, /*judgesTheEnd=*/true);
 }
 
@@ -360,17 +353,17 @@ Doc WrappingChain() {
 
 TEST(LengthChain, Cases) {
     RunCases({
-        {"four blocks of 16", Chain({16, 16, 16, 16}), 1018},
-        {"a first block of 2 is its own trailer", Chain({2, 16, 16, 16}), 1018},
+        {"four blocks of 16", Chain({16, 16, 16, 16}), kDocumentOfLengthFramedBlocks},
+        {"a first block of 2 is its own trailer", Chain({2, 16, 16, 16}), kDocumentOfLengthFramedBlocks},
         {"a first block of 0", Doc(64), kNone},
         {"fourth trailer at 2058", Chain({2000, 20, 20, 20}), kNone},
-        {"fourth trailer at 2048", Chain({2000, 20, 20, 10}), 1018},
-        {"fourth block at 2048", Chain({2008, 20, 20, 2}), 1018},
+        {"fourth trailer at 2048", Chain({2000, 20, 20, 10}), kDocumentOfLengthFramedBlocks},
+        {"fourth block at 2048", Chain({2008, 20, 20, 2}), kDocumentOfLengthFramedBlocks},
         {"fourth block at 2049", Chain({2009, 20, 20, 2}), kNone},
-        {"positions wrap at 65536", WrappingChain(), 1018},
+        {"positions wrap at 65536", WrappingChain(), kDocumentOfLengthFramedBlocks},
         {"a trailer that differs", Chain({16, 16, 16, 16}).BE16(46, 17), kNone},
         {"three blocks only", Chain({16, 16, 16}), kNone},
-        {"line-break triples inside: the census comes first", Chain({16, 16, 16, 16}).Put(2, Repeat(kBreak, 3)), 1022,
+        {"line-break triples inside: the census comes first", Chain({16, 16, 16, 16}).Put(2, Repeat(kBreak, 3)), kTextWithEmbeddedLineBreakCodes,
          11},
     });
 }
@@ -396,16 +389,16 @@ Doc SmallChecksum(uint16_t word1, uint16_t word2, uint16_t checksum) {
 
 TEST(WordChecksum, Cases) {
     RunCases({
-        {"words 1 and 2, checksum 0xFFFD", SmallChecksum(1, 2, 0xFFFD), 1010},
+        {"words 1 and 2, checksum 0xFFFD", SmallChecksum(1, 2, 0xFFFD), kDocumentWith53040201HeaderAndChecksum},
         {"a wrong checksum", SmallChecksum(1, 2, 0xFFFC), kNone},
         {"words summing to 0 with checksum 0", SmallChecksum(1, 0xFFFF, 0), kNone},
         {"empty range", Doc(64).Put(0, {'S', 4, 2, 1}).LE16(8, 1), kNone},
-        {"range up to 2048", Checksummed(0, 2016, 2048), 1010},
+        {"range up to 2048", Checksummed(0, 2016, 2048), kDocumentWith53040201HeaderAndChecksum},
         {"range up to 2049", Checksummed(1, 2017, 2049), kNone},
         {"an end field near 65535 does not wrap to a small end",
          Checksummed(0xFFEA, 0xFFF0, 64).LE16(4, 0xFFF0), kNone},
         {"odd length", Checksummed(0, 4, 64).LE16(4, 5), kNone},
-        {"start wraps to 16", Checksummed(0xFFF0, 4, 36), 1010},
+        {"start wraps to 16", Checksummed(0xFFF0, 4, 36), kDocumentWith53040201HeaderAndChecksum},
         {"start above end", Checksummed(0, 4, 4096).LE16(6, 100), kNone},
         {"not the entry's lead bytes", SmallChecksum(1, 2, 0xFFFD).Put(3, {2}), kNone},
     });
@@ -429,14 +422,14 @@ Doc WithPageMarks(Doc d, std::initializer_list<uint32_t> pages) {
 
 TEST(PageMarkers, Cases) {
     RunCases({
-        {"one page, marked at 2048", WithPageMarks(Pages({1, 0, 0, 0, 0}, {2}), {2}), 1025},
+        {"one page, marked at 2048", WithPageMarks(Pages({1, 0, 0, 0, 0}, {2}), {2}), kDocumentWithPageNumberMarkers},
         {"one page, unmarked", Pages({1, 0, 0, 0, 0}, {2}).Put(2048, {0x85}), kNone},
-        {"count lowered to 0 reads no page", Pages({2, 0, 1, 1, 0}, {}), 1025},
-        {"count wraps to 65535: three pages", WithPageMarks(Pages({1, 0, 1, 1, 0}, {1, 2, 3}), {1, 2, 3}), 1025},
+        {"count lowered to 0 reads no page", Pages({2, 0, 1, 1, 0}, {}), kDocumentWithPageNumberMarkers},
+        {"count wraps to 65535: three pages", WithPageMarks(Pages({1, 0, 1, 1, 0}, {1, 2, 3}), {1, 2, 3}), kDocumentWithPageNumberMarkers},
         {"count wraps, third page unmarked", WithPageMarks(Pages({1, 0, 1, 1, 0}, {1, 2, 3}), {1, 2}).Resize(3073),
          kNone},
-        {"at most three page numbers are read", WithPageMarks(Pages({5, 0, 0, 0, 0}, {1, 2, 3, 0}), {1, 2, 3}), 1025},
-        {"count lowered by one", WithPageMarks(Pages({3, 0, 7, 0, 0}, {1, 2, 0}), {1, 2}), 1025},
+        {"at most three page numbers are read", WithPageMarks(Pages({5, 0, 0, 0, 0}, {1, 2, 3, 0}), {1, 2, 3}), kDocumentWithPageNumberMarkers},
+        {"count lowered by one", WithPageMarks(Pages({3, 0, 7, 0, 0}, {1, 2, 0}), {1, 2}), kDocumentWithPageNumberMarkers},
         {"byte 2 non-zero", WithPageMarks(Pages({1, 0, 0, 0, 0}, {2}), {2}).Put(2, {1}), kNone},
         {"first field 0", WithPageMarks(Pages({0, 0, 0, 0, 0}, {2}), {2}), kNone},
         {"second field non-zero", WithPageMarks(Pages({1, 1, 0, 0, 0}, {2}), {2}), kNone},
@@ -450,13 +443,13 @@ TEST(PageMarkers, Cases) {
 
 TEST(EscapeHeader, Cases) {
     RunCases({
-        {"ESC [ 1 $ K", Text("\x1B[1$K"), 1019},
-        {"zeros before the 1", Text("\x1B[0001$K"), 1019},
-        {"text after the header is not read", Text("\x1B[1$K and the document"), 1019, 5},
+        {"ESC [ 1 $ K", Text("\x1B[1$K"), kDocumentWithEscapeSequenceHeader},
+        {"zeros before the 1", Text("\x1B[0001$K"), kDocumentWithEscapeSequenceHeader},
+        {"text after the header is not read", Text("\x1B[1$K and the document"), kDocumentWithEscapeSequenceHeader, 5},
         {"2 in place of 1", Text("\x1B[2$K"), kNone},
         {"nothing but zeros to the end", Text("\x1B[" + std::string(100, '0')), kNone},
         {"K missing", Text("\x1B[1$"), kNone},
-        {"an earlier entry claims ESC [ 1 1 h", Text("\x1B[11h"), 1098},
+        {"an earlier entry claims ESC [ 1 1 h", Text("\x1B[11h"), kDocumentBeginningWithControlSequence11h},
     });
 }
 
@@ -471,19 +464,19 @@ Doc Pipe118(const std::string &window, size_t size = 218) { return Doc(size, 'a'
 
 TEST(PipeSequence, Cases) {
     RunCases({
-        {"|N, later @, later |O", Pipe120("|Naaaa@aaaa|O"), 1021},
+        {"|N, later @, later |O", Pipe120("|Naaaa@aaaa|O"), kDocumentWithPipeCodeSequenceAtOffset120},
         {"the file ends at 150", Pipe120("|Naaaa@aaaa|O", 150), kNone},
         {"a second | before the N", Pipe120("||N@|O"), kNone},
-        {"|X returns to waiting for |", Pipe120("|N@|X|O"), 1021},
+        {"|X returns to waiting for |", Pipe120("|N@|X|O"), kDocumentWithPipeCodeSequenceAtOffset120},
         {"no @ between", Pipe120("|N|O"), kNone},
         {"a | after | is not a new one", Pipe120("|N@||O"), kNone},
-        {"O as the hundredth byte", Pipe120("|N@").Put(218, "|O"), 1021},
+        {"O as the hundredth byte", Pipe120("|N@").Put(218, "|O"), kDocumentWithPipeCodeSequenceAtOffset120},
         {"O as the hundred-and-first byte", Pipe120("|N@", 221).Put(219, "|O"), kNone},
-        {"from 118", Pipe118("|Naa@aa|O"), 1077},
+        {"from 118", Pipe118("|Naa@aa|O"), kDocumentWithPipeCodeSequenceAtOffset118},
         {"from 118, the file one byte short", Pipe118("|Naa@aa|O", 217), kNone},
         {"from 118, |N alone", Pipe118("|N"), kNone},
         {"from 118, no @", Pipe118("|N|O"), kNone},
-        {"a t 00 file without 40 00 at 118 goes to the later entry", Pipe118("|N@|O").Put(0, {'t', 0}), 1077},
+        {"a t 00 file without 40 00 at 118 goes to the later entry", Pipe118("|N@|O").Put(0, {'t', 0}), kDocumentWithPipeCodeSequenceAtOffset118},
     });
 }
 
@@ -491,12 +484,12 @@ Doc WordPro(uint8_t b7, uint8_t b8, size_t size = 16) { return Doc(size).Put(0, 
 
 TEST(WordProHeader, Cases) {
     RunCases({
-        {"0D FB at 7", WordPro(0x0D, 0xFB), 1108},
-        {"0D FB at 7, byte 48 high", WordPro(0x0D, 0xFB, 64).Put(48, {0xFF}), 1108, 16},
-        {"byte 48 of 10", WordPro(0, 0, 64).Put(48, {10}), 1108, 49},
-        {"byte 48 of 11", WordPro(0, 0, 64).Put(48, {11}), 1145, 16},
-        {"0D FC at 7 falls through to byte 48", WordPro(0x0D, 0xFC, 64), 1108, 49},
-        {"exactly 48 bytes", WordPro(0, 0, 48), 1145, 16},
+        {"0D FB at 7", WordPro(0x0D, 0xFB), kLotusWordProDocument},
+        {"0D FB at 7, byte 48 high", WordPro(0x0D, 0xFB, 64).Put(48, {0xFF}), kLotusWordProDocument, 16},
+        {"byte 48 of 10", WordPro(0, 0, 64).Put(48, {10}), kLotusWordProDocument, 49},
+        {"byte 48 of 11", WordPro(0, 0, 64).Put(48, {11}), kLotusWordProDocumentVersionByteAbove10, 16},
+        {"0D FC at 7 falls through to byte 48", WordPro(0x0D, 0xFC, 64), kLotusWordProDocument, 49},
+        {"exactly 48 bytes", WordPro(0, 0, 48), kLotusWordProDocumentVersionByteAbove10, 16},
         {"a non-zero byte at 15 fails the entry", WordPro(0x0D, 0xFB).Put(15, {1}), kNone},
     });
 }
@@ -514,23 +507,23 @@ TEST(DocumentCheckers, ReadWithinTheirBoundsOfALargeFile) {
         uint16_t answer;
         uint64_t maxRead;
     } cases[] = {
-        {"block header pointing far", FICheckTextBlockHeader, WideBlockHeader(1000).Resize(kLarge), 1039,
+        {"block header pointing far", FICheckTextBlockHeader, WideBlockHeader(1000).Resize(kLarge), kDocumentWithFF03B3TextBlock16BitBlockNumber,
          2 * kReaderWindowSize},
         {"directory of 256 entries", FICheckTextDirectory, Doc(kLarge).LE16(0, 256), 0, 3 * kReaderWindowSize},
-        {"census of listed codes", FICheckCodeCensus, Doc(kLarge).Put(0, Repeat(kCodeAL, kLarge / 3)), 1033,
+        {"census of listed codes", FICheckCodeCensus, Doc(kLarge).Put(0, Repeat(kCodeAL, kLarge / 3)), kTextWithTwoLetterCodesAfterByteAE,
          8 * kReaderWindowSize},
-        {"high-bit text", FICheckHighBitText, Text(Repeat(kGoodLine, kLarge / 7)), 1003, kReaderWindowSize},
+        {"high-bit text", FICheckHighBitText, Text(Repeat(kGoodLine, kLarge / 7)), kWordStarDocument, kReaderWindowSize},
         {"layout padding everywhere", FICheckLayoutTrailer, Doc(kLarge, 0x1A), 0, 6 * kReaderWindowSize},
-        {"length chain", FICheckLengthChain, Chain({2000, 20, 20, 10}).Resize(kLarge), 1018, 2 * kReaderWindowSize},
+        {"length chain", FICheckLengthChain, Chain({2000, 20, 20, 10}).Resize(kLarge), kDocumentOfLengthFramedBlocks, 2 * kReaderWindowSize},
         {"checksum range wrapping through 64 KiB", FICheckWordChecksum, Checksummed(0, 4, kLarge).LE16(6, 100), 0,
          34 * kReaderWindowSize},
         {"checksum range of odd length", FICheckWordChecksum, Checksummed(0, 4, kLarge).LE16(4, 5), 0,
          kReaderWindowSize},
         {"page numbers far apart", FICheckPageMarkers,
-         WithPageMarks(Pages({5, 0, 0, 0, 0}, {1, 300, 600}), {1, 300, 600}).Resize(kLarge), 1025,
+         WithPageMarks(Pages({5, 0, 0, 0, 0}, {1, 300, 600}), {1, 300, 600}).Resize(kLarge), kDocumentWithPageNumberMarkers,
          3 * kReaderWindowSize},
         {"pipe window", FICheckPipeSequence120, Pipe120("|N@").Resize(kLarge, '|'), 0, kReaderWindowSize},
-        {"word-pro header", FICheckWordProHeader, WordPro(0, 0, kLarge), 1108, kReaderWindowSize},
+        {"word-pro header", FICheckWordProHeader, WordPro(0, 0, kLarge), kLotusWordProDocument, kReaderWindowSize},
     };
     for (const auto &c : cases) {
         fitest::CountingObject obj(c.bytes);

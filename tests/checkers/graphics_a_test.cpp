@@ -1,5 +1,6 @@
-// Raw fax, text DXF, X bitmap and pixmap, binary CGM and IGES: one table of
-// cases per checker, identified end to end through FIIdHandle, plus the
+// Raw fax, text DXF, X bitmap and pixmap, binary CGM and IGES: the cases of
+// every checker in one table, each named for what it shows and identified
+// end to end through FIIdHandle, plus the
 // named helpers of the fax and DXF checkers and the limits of the
 // block-oriented ones.
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "checkers/graphics/fax_bits.h"
 #include "checkers/graphics/text_lines.h"
 #include "fi/fi_host.h"
+#include "formats/registry.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
@@ -22,29 +25,19 @@ using fitest::IdentifyBytes;
 namespace {
 
 constexpr uint16_t kNone = FI_UNIDENTIFIED;
-constexpr uint16_t kFax = 1505;
-constexpr uint16_t kDxf = 1544;
-constexpr uint16_t kBinaryDxf = 1545;
-constexpr uint16_t kXbm = 1571;
-constexpr uint16_t kXpm = 1572;
-constexpr uint16_t kCgm = 1528;
-constexpr uint16_t kIges = 1569;
+constexpr uint16_t kFax = fiformat::kGroup3FaxImageRaw;
+constexpr uint16_t kDxf = fiformat::kAutoCADDXFDrawingText;
+constexpr uint16_t kBinaryDxf = fiformat::kAutoCADDXFDrawingBinary;
+constexpr uint16_t kXbm = fiformat::kXBitmapXBM;
+constexpr uint16_t kXpm = fiformat::kXPixmapXPM;
+constexpr uint16_t kCgm = fiformat::kComputerGraphicsMetafileCGMBinary;
+constexpr uint16_t kIges = fiformat::kIGESDrawing;
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Str(const std::string &s) { return Bytes(s.begin(), s.end()); }
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Repeat(const Bytes &b, size_t times) {
-    Bytes out;
-    for (size_t i = 0; i < times; ++i) out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
+using fitest::Bytes;
+using fitest::Cat;
+using fitest::IdCase;
+using fitest::Repeat;
+using fitest::Text;
 
 // ---------------------------------------------------------------- raw fax
 
@@ -70,35 +63,24 @@ const std::string kBlankLine = kEol + kWhiteMakeup1728 + kWhiteTerminating0;
 // line start at any alignment.
 Bytes Filler(size_t n) { return Bytes(n, 0x55); }
 
-struct IdCase {
-    const char *what;
-    Bytes data;
-    uint16_t expected;
-};
-
-void PrintTo(const IdCase &c, std::ostream *os) { *os << c.what; }
-
-class FaxCases : public ::testing::TestWithParam<IdCase> {};
-
-TEST_P(FaxCases, Identify) { EXPECT_EQ(IdentifyBytes(GetParam().data), GetParam().expected); }
-
 const Bytes kOnce = {0x00, 0x28, 0x9B};
 
-INSTANTIATE_TEST_SUITE_P(
-    Fax, FaxCases,
-    ::testing::Values(
-        IdCase{"one line start", kOnce, kNone},
-        IdCase{"two line starts", Cat({kOnce, kOnce}), kFax},
-        IdCase{"two line starts after three stray bits", PackBits("101" + kLineStart + kLineStart, true), kFax},
-        IdCase{"the same bits most significant first", PackBits("101" + kLineStart + kLineStart, false), kNone},
-        IdCase{"two blank T.4 lines", PackBits(kBlankLine + kBlankLine + kEol, true), kFax},
-        IdCase{"one blank T.4 line", PackBits(kBlankLine + kEol, true), kNone},
-        IdCase{"line starts far apart", Cat({kOnce, Filler(1500), kOnce}), kFax},
-        IdCase{"second start ends on the block's last byte", Cat({kOnce, Filler(2042), kOnce}), kFax},
-        IdCase{"second start crosses the block's end", Cat({kOnce, Filler(2043), kOnce}), kNone},
-        IdCase{"both starts after the block", Cat({Filler(2048), kOnce, kOnce}), kNone},
-        IdCase{"five bytes", Bytes{0x00, 0x28, 0x9B, 0x00, 0x28}, kNone},
-        IdCase{"empty file", Bytes{}, kNone}));
+std::vector<IdCase> FaxCases() {
+    return {
+        {"fax: one line start", kOnce, kNone},
+        {"fax: two line starts", Cat({kOnce, kOnce}), kFax},
+        {"fax: two line starts after three stray bits", PackBits("101" + kLineStart + kLineStart, true), kFax},
+        {"fax: the same bits most significant first", PackBits("101" + kLineStart + kLineStart, false), kNone},
+        {"fax: two blank T.4 lines", PackBits(kBlankLine + kBlankLine + kEol, true), kFax},
+        {"fax: one blank T.4 line", PackBits(kBlankLine + kEol, true), kNone},
+        {"fax: line starts far apart", Cat({kOnce, Filler(1500), kOnce}), kFax},
+        {"fax: second start ends on the block's last byte", Cat({kOnce, Filler(2042), kOnce}), kFax},
+        {"fax: second start crosses the block's end", Cat({kOnce, Filler(2043), kOnce}), kNone},
+        {"fax: both starts after the block", Cat({Filler(2048), kOnce, kOnce}), kNone},
+        {"fax: five bytes", Bytes{0x00, 0x28, 0x9B, 0x00, 0x28}, kNone},
+        {"fax: empty file", Bytes{}, kNone}
+    };
+}
 
 TEST(FaxBits, SearchLeavesTheCursorPastTheMatchAndStopsAtTheData) {
     struct Case {
@@ -194,45 +176,42 @@ TEST(FaxBits, ReversalTableAndTranslation) {
 
 std::string Comment(size_t n) { return std::string(n, 'c'); }
 
-class DxfCases : public ::testing::TestWithParam<IdCase> {};
-
-TEST_P(DxfCases, Identify) { EXPECT_EQ(IdentifyBytes(GetParam().data), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Dxf, DxfCases,
-    ::testing::Values(
-        IdCase{"header section", Str("  0\nSECTION\n  2\nHEADER\n"), kDxf},
-        IdCase{"comment, lower case, CR LF", Str("999\nmade by hand\n0\nsection\r\n"), kDxf},
-        IdCase{"several comments", Str("999\none\n999\ntwo\n999\n\n  0\nSECTION\n"), kDxf},
-        IdCase{"no break after the value", Str("0\r\nSECTION"), kDxf},
-        IdCase{"code without a line break", Str("0"), kNone},
-        IdCase{"white space before the first code", Str("\r\n\n \t  0\nSECTION\n"), kDxf},
-        IdCase{"text after a blank behind the code", Str("0 anything\nSECTION\n"), kDxf},
-        IdCase{"code 00", Str("00\nSECTION\n"), kDxf},
-        IdCase{"code +0", Str("+0\nSECTION\n"), kNone},
-        IdCase{"code -0", Str("-0\nSECTION\n"), kNone},
-        IdCase{"code 2", Str("2\nSECTION\n"), kNone},
-        IdCase{"blanks around the value", Str("0\n \tSECTION  \n"), kDxf},
-        IdCase{"second word in the value", Str("0\nSECTION X\n"), kNone},
-        IdCase{"longer value", Str("0\nSECTIONS\n"), kNone},
-        IdCase{"NUL ends the value", Str(std::string("0\nSECTION\0XYZ\n", 14)), kDxf},
-        IdCase{"NUL inside the value", Str(std::string("0\nSEC\0TION\n", 11)), kNone},
-        IdCase{"LF CR is one break", Str("0\n\rSECTION\n\r"), kDxf},
-        IdCase{"LF LF is two breaks", Str("0\n\nSECTION\n"), kNone},
-        IdCase{"file ends in a comment", Str("999\nunfinished"), kNone},
-        IdCase{"file ends after a comment", Str("999\ncomment\n0"), kNone},
-        IdCase{"comment of 127 bytes", Str("999\n" + Comment(127) + "\n0\nSECTION\n"), kDxf},
-        IdCase{"comment of 128 bytes", Str("999\n" + Comment(128) + "\n0\nSECTION\n"), kNone},
-        IdCase{"comment of 129 bytes", Str("999\n" + Comment(129) + "\n0\nSECTION\n"), kNone},
-        IdCase{"code wrapping to 0", Str("4294967296\nSECTION\n"), kDxf},
-        IdCase{"code wrapping to 999", Str("4294968295\nnote\n0\nSECTION\n"), kDxf},
-        IdCase{"binary banner comes first", Str(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22)), kBinaryDxf}));
+std::vector<IdCase> DxfCases() {
+    return {
+        {"text DXF: header section", Text("  0\nSECTION\n  2\nHEADER\n"), kDxf},
+        {"text DXF: comment, lower case, CR LF", Text("999\nmade by hand\n0\nsection\r\n"), kDxf},
+        {"text DXF: several comments", Text("999\none\n999\ntwo\n999\n\n  0\nSECTION\n"), kDxf},
+        {"text DXF: no break after the value", Text("0\r\nSECTION"), kDxf},
+        {"text DXF: code without a line break", Text("0"), kNone},
+        {"text DXF: white space before the first code", Text("\r\n\n \t  0\nSECTION\n"), kDxf},
+        {"text DXF: text after a blank behind the code", Text("0 anything\nSECTION\n"), kDxf},
+        {"text DXF: code 00", Text("00\nSECTION\n"), kDxf},
+        {"text DXF: code 0 with a plus sign", Text("+0\nSECTION\n"), kNone},
+        {"text DXF: code 0 with a minus sign", Text("-0\nSECTION\n"), kNone},
+        {"text DXF: code 2", Text("2\nSECTION\n"), kNone},
+        {"text DXF: blanks around the value", Text("0\n \tSECTION  \n"), kDxf},
+        {"text DXF: second word in the value", Text("0\nSECTION X\n"), kNone},
+        {"text DXF: longer value", Text("0\nSECTIONS\n"), kNone},
+        {"text DXF: NUL ends the value", Text(std::string("0\nSECTION\0XYZ\n", 14)), kDxf},
+        {"text DXF: NUL inside the value", Text(std::string("0\nSEC\0TION\n", 11)), kNone},
+        {"text DXF: LF CR is one break", Text("0\n\rSECTION\n\r"), kDxf},
+        {"text DXF: LF LF is two breaks", Text("0\n\nSECTION\n"), kNone},
+        {"text DXF: file ends in a comment", Text("999\nunfinished"), kNone},
+        {"text DXF: file ends after a comment", Text("999\ncomment\n0"), kNone},
+        {"text DXF: comment of 127 bytes", Text("999\n" + Comment(127) + "\n0\nSECTION\n"), kDxf},
+        {"text DXF: comment of 128 bytes", Text("999\n" + Comment(128) + "\n0\nSECTION\n"), kNone},
+        {"text DXF: comment of 129 bytes", Text("999\n" + Comment(129) + "\n0\nSECTION\n"), kNone},
+        {"text DXF: code wrapping to 0", Text("4294967296\nSECTION\n"), kDxf},
+        {"text DXF: code wrapping to 999", Text("4294968295\nnote\n0\nSECTION\n"), kDxf},
+        {"text DXF: binary banner comes first", Text(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22)), kBinaryDxf}
+    };
+}
 
 // One reader over text, freed with the fixture.
 struct TextReader {
     CountingObject obj;
     FIReader *reader;
-    explicit TextReader(const std::string &text) : obj(Str(text)), reader(FIReaderCreate(&obj.io)) {}
+    explicit TextReader(const std::string &text) : obj(Text(text)), reader(FIReaderCreate(&obj.io)) {}
     ~TextReader() { FIReaderFree(reader); }
 };
 
@@ -260,7 +239,7 @@ TEST(TextLines, BreakFormsLimitAndEndOfData) {
         for (const Line &l : c.lines) {
             char buf[16];
             std::memset(buf, 'X', sizeof buf);
-            EXPECT_EQ(FIReadTextLine(buf, c.maxLen, t.reader), l.result) << c.what << " / " << l.text;
+            EXPECT_EQ(FIReadTextLine(t.reader, buf, c.maxLen), l.result) << c.what << " / " << l.text;
             EXPECT_STREQ(buf, l.text) << c.what;
         }
     }
@@ -272,49 +251,44 @@ const std::string kXbmSize = "#define b_width 8\n#define b_height 8\n";
 const std::string kXbmHotSpot = "#define b_x_hot 1\n#define b_y_hot 1\n";
 const std::string kXbmArray = "static char b_bits[] = {\n   0x00, 0x01, 0x02, 0x03 };\n";
 
-class XbmCases : public ::testing::TestWithParam<IdCase> {};
+std::vector<IdCase> XbmCases() {
+    return {
+        {"XBM: width, height, array", Text(kXbmSize + kXbmArray), kXbm},
+        {"XBM: with the hot spot", Text(kXbmSize + kXbmHotSpot + kXbmArray), kXbm},
+        {"XBM: leading comment", Text("/* made by hand */\n" + kXbmSize + kXbmArray), kXbm},
+        {"XBM: slash and hash inside the comment", Text("/* a/b #c */\n" + kXbmSize + kXbmArray), kNone},
+        {"XBM: leading slash without a second one", Text("/" + kXbmSize + kXbmArray), kNone},
+        {"XBM: blank line first", Text("\n" + kXbmSize + kXbmArray), kNone},
+        {"XBM: fourteenth token ends the file", Text(kXbmSize + "static char b_bits[] = { 0x00, 0x01, 0x02,"), kNone},
+        {"XBM: one byte after the fourteenth token", Text(kXbmSize + "static char b_bits[] = { 0x00, 0x01, 0x02, "),
+            kXbm},
+        {"XBM: smallest form, 43 bytes", Text("#defin a 1\n#defin b 1\nstatic c d e f g h i\n"), kXbm},
+        {"XBM: prefixes count", Text("#defineX w 8\n#defin h 8\nstatic_ char b[] = { 0, 1, 2, 3 };\n"), kXbm},
+        {"XBM: upper case does not", Text("#DEFINE w 8\n#define h 8\nstatic char b[] = { 0, 1, 2, 3 };\n"), kNone},
+        {"XBM: Static does not", Text("#define w 8\n#define h 8\nStatic char b[] = { 0, 1, 2, 3 };\n"), kNone},
+        {"XBM: 48-byte name is one token",
+            Text("#define " + std::string(48, 'n') + " 8\n#define h 8\nstatic char b[] = { 0, 1, 2, 3 };\n"), kXbm},
+        {"XBM: 49-byte name is split",
+            Text("#define " + std::string(49, 'n') + " 8\n#define h 8\nstatic char b[] = { 0, 1, 2, 3 };\n"), kNone},
+        {"XBM: three defines", Text(kXbmSize + "#define b_x_hot 1\n" + kXbmArray), kNone},
+        {"XBM: a bitmap's comment may say XPM", Text("/* XPM */\n" + kXbmSize + kXbmArray), kXbm}
+    };
+}
 
-TEST_P(XbmCases, Identify) { EXPECT_EQ(IdentifyBytes(GetParam().data), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Xbm, XbmCases,
-    ::testing::Values(
-        IdCase{"width, height, array", Str(kXbmSize + kXbmArray), kXbm},
-        IdCase{"with the hot spot", Str(kXbmSize + kXbmHotSpot + kXbmArray), kXbm},
-        IdCase{"leading comment", Str("/* made by hand */\n" + kXbmSize + kXbmArray), kXbm},
-        IdCase{"slash and hash inside the comment", Str("/* a/b #c */\n" + kXbmSize + kXbmArray), kNone},
-        IdCase{"leading slash without a second one", Str("/" + kXbmSize + kXbmArray), kNone},
-        IdCase{"blank line first", Str("\n" + kXbmSize + kXbmArray), kNone},
-        IdCase{"fourteenth token ends the file", Str(kXbmSize + "static char b_bits[] = { 0x00, 0x01, 0x02,"), kNone},
-        IdCase{"one byte after the fourteenth token", Str(kXbmSize + "static char b_bits[] = { 0x00, 0x01, 0x02, "),
-               kXbm},
-        IdCase{"smallest form, 43 bytes", Str("#defin a 1\n#defin b 1\nstatic c d e f g h i\n"), kXbm},
-        IdCase{"prefixes count", Str("#defineX w 8\n#defin h 8\nstatic_ char b[] = { 0, 1, 2, 3 };\n"), kXbm},
-        IdCase{"upper case does not", Str("#DEFINE w 8\n#define h 8\nstatic char b[] = { 0, 1, 2, 3 };\n"), kNone},
-        IdCase{"Static does not", Str("#define w 8\n#define h 8\nStatic char b[] = { 0, 1, 2, 3 };\n"), kNone},
-        IdCase{"48-byte name is one token",
-               Str("#define " + std::string(48, 'n') + " 8\n#define h 8\nstatic char b[] = { 0, 1, 2, 3 };\n"), kXbm},
-        IdCase{"49-byte name is split",
-               Str("#define " + std::string(49, 'n') + " 8\n#define h 8\nstatic char b[] = { 0, 1, 2, 3 };\n"), kNone},
-        IdCase{"three defines", Str(kXbmSize + "#define b_x_hot 1\n" + kXbmArray), kNone},
-        IdCase{"a bitmap's comment may say XPM", Str("/* XPM */\n" + kXbmSize + kXbmArray), kXbm}));
-
-class XpmCases : public ::testing::TestWithParam<IdCase> {};
-
-TEST_P(XpmCases, Identify) { EXPECT_EQ(IdentifyBytes(GetParam().data), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Xpm, XpmCases,
-    ::testing::Values(IdCase{"the comment alone", Str("/* XPM */"), kXpm},
-                      IdCase{"XPM2 variant", Str("/** XPM2 */"), kXpm},
-                      IdCase{"XPM3 variant", Str("/*- XPM3 */"), kXpm},
-                      IdCase{"pixmap source", Str("/* XPM */\nstatic char *p[] = {\n\"1 1 1 1\",\n};\n"), kXpm},
-                      IdCase{"tabs and CR LF", Str("/*\tXPM\r\n*/"), kXpm},
-                      IdCase{"one token", Str("/*XPM*/"), kNone},
-                      IdCase{"leading space", Str(" /* XPM */"), kNone},
-                      IdCase{"no closing token", Str("/* XPM"), kNone},
-                      IdCase{"XPM2 plain form", Str("! XPM2\n1 1 1 1\n"), kNone},
-                      IdCase{"lower case", Str("/* xpm */"), kNone}));
+std::vector<IdCase> XpmCases() {
+    return {
+        {"XPM: the comment alone", Text("/* XPM */"), kXpm},
+        {"XPM: XPM2 variant", Text("/** XPM2 */"), kXpm},
+        {"XPM: XPM3 variant", Text("/*- XPM3 */"), kXpm},
+        {"XPM: pixmap source", Text("/* XPM */\nstatic char *p[] = {\n\"1 1 1 1\",\n};\n"), kXpm},
+        {"XPM: tabs and CR LF", Text("/*\tXPM\r\n*/"), kXpm},
+        {"XPM: one token", Text("/*XPM*/"), kNone},
+        {"XPM: leading space", Text(" /* XPM */"), kNone},
+        {"XPM: no closing token", Text("/* XPM"), kNone},
+        {"XPM: XPM2 plain form", Text("! XPM2\n1 1 1 1\n"), kNone},
+        {"XPM: lower case", Text("/* xpm */"), kNone}
+    };
+}
 
 // ---------------------------------------------------------------- binary CGM
 
@@ -331,46 +305,43 @@ const Bytes kBeginPicture = {0x00, 0x60};
 // Class 1 id 4 (a descriptor element) with 30 parameter bytes: 32 bytes.
 Bytes Descriptors(size_t n) { return Repeat(Cat({Element(1, 4, 30), Bytes(30, 0x01)}), n); }
 
-class CgmCases : public ::testing::TestWithParam<IdCase> {};
-
-TEST_P(CgmCases, Identify) { EXPECT_EQ(IdentifyBytes(GetParam().data), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cgm, CgmCases,
-    ::testing::Values(
-        IdCase{"version 1", Cat({kBeginMetafile, kVersion1}), kCgm},
-        IdCase{"version 3", Cat({kBeginMetafile, Bytes{0x10, 0x22, 0x00, 0x03}}), kCgm},
-        IdCase{"version 4", Cat({kBeginMetafile, Bytes{0x10, 0x22, 0x00, 0x04}}), kNone},
-        IdCase{"version 256", Cat({kBeginMetafile, Bytes{0x10, 0x22, 0x01, 0x00}}), kNone},
-        IdCase{"version with long-form length bits", Cat({kBeginMetafile, Bytes{0x10, 0x3F, 0x00, 0x02}}), kCgm},
-        IdCase{"begin picture", Cat({kBeginMetafile, kBeginPicture}), kCgm},
-        IdCase{"name skipped by its count", Cat({Bytes{0x00, 0x26, 0x05}, Str("hello"), Bytes{0x10, 0x22, 0x00, 0x02}}),
-               kCgm},
-        IdCase{"count byte beyond the length", Cat({Bytes{0x00, 0x22, 0x05}, Str("abcd"), kVersion1}), kCgm},
-        IdCase{"odd name length padded", Cat({Bytes{0x00, 0x25, 0x04}, Str("abcd"), Bytes{0x00}, kVersion1}), kCgm},
-        IdCase{"long form, no count byte", Cat({Bytes{0x00, 0x3F, 0x00, 0x05}, Str("abcde"), Bytes{0x00}, kBeginPicture}),
-               kCgm},
-        IdCase{"escape and external elements",
-               Cat({kBeginMetafile, Element(6, 1, 2), Bytes{1, 2}, Element(7, 2, 0), kVersion1}), kCgm},
-        IdCase{"last delimiter and descriptor ids", Cat({kBeginMetafile, Element(0, 20, 0), Element(1, 23, 0), kVersion1}),
-               kCgm},
-        IdCase{"delimiter id 21", Cat({kBeginMetafile, Element(0, 21, 0), kVersion1}), kNone},
-        IdCase{"descriptor id 24", Cat({kBeginMetafile, Element(1, 24, 0), kVersion1}), kNone},
-        IdCase{"escape id 2", Cat({kBeginMetafile, Element(6, 2, 0), kVersion1}), kNone},
-        IdCase{"external id 3", Cat({kBeginMetafile, Element(7, 3, 0), kVersion1}), kNone},
-        IdCase{"long-form descriptor", Cat({kBeginMetafile, Bytes{0x10, 0x9F, 0x00, 0x40}, Bytes(64, 0x01), kVersion1}),
-               kCgm},
-        IdCase{"graphical primitive first", Cat({kBeginMetafile, Element(4, 1, 0), kVersion1}), kNone},
-        IdCase{"attribute first", Cat({kBeginMetafile, Element(5, 2, 0), kVersion1}), kNone},
-        IdCase{"first word 00 40", Cat({Bytes{0x00, 0x40}, kVersion1}), kNone},
-        IdCase{"first word 01 20", Cat({Bytes{0x01, 0x20}, kVersion1}), kNone},
-        IdCase{"version at 2562 bytes", Cat({kBeginMetafile, Descriptors(80), kVersion1}), kCgm},
-        IdCase{"descriptors reach 2576 bytes", Cat({kBeginMetafile, Descriptors(81), kVersion1}), kNone},
-        IdCase{"ends after begin metafile", kBeginMetafile, kNone},
-        IdCase{"ends inside the name", Bytes{0x00, 0x26, 0x05, 'a', 'b'}, kNone},
-        IdCase{"wrapping lengths end at the data's end",
-               Cat({kBeginMetafile, Repeat(Cat({Bytes{0x00, 0x1F, 0xFF, 0xFE}, Bytes(0xFFFE, 0x00)}), 3)}), kNone},
-        IdCase{"fax line starts come first", Cat({kBeginMetafile, kBeginPicture, kOnce, kOnce}), kFax}));
+std::vector<IdCase> CgmCases() {
+    return {
+        {"CGM: version 1", Cat({kBeginMetafile, kVersion1}), kCgm},
+        {"CGM: version 3", Cat({kBeginMetafile, Bytes{0x10, 0x22, 0x00, 0x03}}), kCgm},
+        {"CGM: version 4", Cat({kBeginMetafile, Bytes{0x10, 0x22, 0x00, 0x04}}), kNone},
+        {"CGM: version 256", Cat({kBeginMetafile, Bytes{0x10, 0x22, 0x01, 0x00}}), kNone},
+        {"CGM: version with long-form length bits", Cat({kBeginMetafile, Bytes{0x10, 0x3F, 0x00, 0x02}}), kCgm},
+        {"CGM: begin picture", Cat({kBeginMetafile, kBeginPicture}), kCgm},
+        {"CGM: name skipped by its count", Cat({Bytes{0x00, 0x26, 0x05}, Text("hello"), Bytes{0x10, 0x22, 0x00, 0x02}}),
+            kCgm},
+        {"CGM: count byte beyond the length", Cat({Bytes{0x00, 0x22, 0x05}, Text("abcd"), kVersion1}), kCgm},
+        {"CGM: odd name length padded", Cat({Bytes{0x00, 0x25, 0x04}, Text("abcd"), Bytes{0x00}, kVersion1}), kCgm},
+        {"CGM: long form, no count byte", Cat({Bytes{0x00, 0x3F, 0x00, 0x05}, Text("abcde"), Bytes{0x00}, kBeginPicture}),
+            kCgm},
+        {"CGM: escape and external elements",
+            Cat({kBeginMetafile, Element(6, 1, 2), Bytes{1, 2}, Element(7, 2, 0), kVersion1}), kCgm},
+        {"CGM: last delimiter and descriptor ids", Cat({kBeginMetafile, Element(0, 20, 0), Element(1, 23, 0), kVersion1}),
+            kCgm},
+        {"CGM: delimiter id 21", Cat({kBeginMetafile, Element(0, 21, 0), kVersion1}), kNone},
+        {"CGM: descriptor id 24", Cat({kBeginMetafile, Element(1, 24, 0), kVersion1}), kNone},
+        {"CGM: escape id 2", Cat({kBeginMetafile, Element(6, 2, 0), kVersion1}), kNone},
+        {"CGM: external id 3", Cat({kBeginMetafile, Element(7, 3, 0), kVersion1}), kNone},
+        {"CGM: long-form descriptor", Cat({kBeginMetafile, Bytes{0x10, 0x9F, 0x00, 0x40}, Bytes(64, 0x01), kVersion1}),
+            kCgm},
+        {"CGM: graphical primitive first", Cat({kBeginMetafile, Element(4, 1, 0), kVersion1}), kNone},
+        {"CGM: attribute first", Cat({kBeginMetafile, Element(5, 2, 0), kVersion1}), kNone},
+        {"CGM: first word 00 40", Cat({Bytes{0x00, 0x40}, kVersion1}), kNone},
+        {"CGM: first word 01 20", Cat({Bytes{0x01, 0x20}, kVersion1}), kNone},
+        {"CGM: version at 2562 bytes", Cat({kBeginMetafile, Descriptors(80), kVersion1}), kCgm},
+        {"CGM: descriptors reach 2576 bytes", Cat({kBeginMetafile, Descriptors(81), kVersion1}), kNone},
+        {"CGM: ends after begin metafile", kBeginMetafile, kNone},
+        {"CGM: ends inside the name", Bytes{0x00, 0x26, 0x05, 'a', 'b'}, kNone},
+        {"CGM: wrapping lengths end at the data's end",
+            Cat({kBeginMetafile, Repeat(Cat({Bytes{0x00, 0x1F, 0xFF, 0xFE}, Bytes(0xFFFE, 0x00)}), 3)}), kNone},
+        {"CGM: fax line starts come first", Cat({kBeginMetafile, kBeginPicture, kOnce, kOnce}), kFax}
+    };
+}
 
 // ---------------------------------------------------------------- IGES
 
@@ -380,12 +351,12 @@ Bytes Card(char letter, const std::string &sequence, const std::string &data = "
     line.resize(72, ' ');
     line += letter;
     line += sequence;
-    return Str(line);
+    return Text(line);
 }
 
 Bytes Cards(const std::string &brk, std::initializer_list<Bytes> cards) {
     Bytes out;
-    for (const Bytes &c : cards) out = Cat({out, c, Str(brk)});
+    for (const Bytes &c : cards) out = Cat({out, c, Text(brk)});
     return out;
 }
 
@@ -393,31 +364,44 @@ const Bytes kS1 = Card('S', "      1", "A start record");
 const Bytes kS2 = Card('S', "      2");
 const Bytes kG1 = Card('G', "      1", "1H,,1H;,");
 
-class IgesCases : public ::testing::TestWithParam<IdCase> {};
+std::vector<IdCase> IgesCases() {
+    return {
+        {"IGES: S1 S2 G1 with CR LF", Cards("\r\n", {kS1, kS2, kG1}), kIges},
+        {"IGES: with LF", Cards("\n", {kS1, kS2, kG1}), kIges},
+        {"IGES: with CR", Cards("\r", {kS1, kS2, kG1}), kIges},
+        {"IGES: with LF CR", Cards("\n\r", {kS1, kS2, kG1}), kIges},
+        {"IGES: without breaks", Cards("", {kS1, kS2, kG1}), kIges},
+        {"IGES: CR CR shifts the next record", Cards("\r\r", {kS1, kS2, kG1}), kNone},
+        {"IGES: global section first", Cards("\n", {kG1}), kIges},
+        {"IGES: S1 then S3", Cards("\n", {kS1, Card('S', "      3")}), kNone},
+        {"IGES: S1 S2 G2", Cards("\n", {kS1, kS2, Card('G', "      2")}), kNone},
+        {"IGES: directory after the start", Cards("\n", {kS1, Card('D', "      1")}), kNone},
+        {"IGES: file ends in the start section", Cards("\n", {kS1}), kIges},
+        {"IGES: partial record after the start", Cat({Cards("\n", {kS1}), Text("short")}), kIges},
+        {"IGES: zero-filled number", Cards("\n", {Card('S', "0000001"), Card('G', "0000001")}), kIges},
+        {"IGES: left-aligned number is a million", Cards("\n", {Card('S', "1      ")}), kNone},
+        {"IGES: NUL ends the number", Cards("\n", {Card('G', std::string("1\0\0\0\0\0\0", 7))}), kIges},
+        {"IGES: 79 bytes", Bytes(kG1.begin(), kG1.end() - 1), kNone},
+        {"IGES: long start section", Cat({Cards("\n", {kS1, kS2, Card('S', "      3"), Card('S', "      4")}), kG1}),
+            kIges}
+    };
+}
 
-TEST_P(IgesCases, Identify) { EXPECT_EQ(IdentifyBytes(GetParam().data), GetParam().expected); }
+// ---------------------------------------------------------------- one table
 
-INSTANTIATE_TEST_SUITE_P(
-    Iges, IgesCases,
-    ::testing::Values(
-        IdCase{"S1 S2 G1 with CR LF", Cards("\r\n", {kS1, kS2, kG1}), kIges},
-        IdCase{"with LF", Cards("\n", {kS1, kS2, kG1}), kIges},
-        IdCase{"with CR", Cards("\r", {kS1, kS2, kG1}), kIges},
-        IdCase{"with LF CR", Cards("\n\r", {kS1, kS2, kG1}), kIges},
-        IdCase{"without breaks", Cards("", {kS1, kS2, kG1}), kIges},
-        IdCase{"CR CR shifts the next record", Cards("\r\r", {kS1, kS2, kG1}), kNone},
-        IdCase{"global section first", Cards("\n", {kG1}), kIges},
-        IdCase{"S1 then S3", Cards("\n", {kS1, Card('S', "      3")}), kNone},
-        IdCase{"S1 S2 G2", Cards("\n", {kS1, kS2, Card('G', "      2")}), kNone},
-        IdCase{"directory after the start", Cards("\n", {kS1, Card('D', "      1")}), kNone},
-        IdCase{"file ends in the start section", Cards("\n", {kS1}), kIges},
-        IdCase{"partial record after the start", Cat({Cards("\n", {kS1}), Str("short")}), kIges},
-        IdCase{"zero-filled number", Cards("\n", {Card('S', "0000001"), Card('G', "0000001")}), kIges},
-        IdCase{"left-aligned number is a million", Cards("\n", {Card('S', "1      ")}), kNone},
-        IdCase{"NUL ends the number", Cards("\n", {Card('G', std::string("1\0\0\0\0\0\0", 7))}), kIges},
-        IdCase{"79 bytes", Bytes(kG1.begin(), kG1.end() - 1), kNone},
-        IdCase{"long start section", Cat({Cards("\n", {kS1, kS2, Card('S', "      3"), Card('S', "      4")}), kG1}),
-               kIges}));
+// Every case of the families above, end to end through FIIdHandle.
+std::vector<IdCase> GraphicsACases() {
+    std::vector<IdCase> all;
+    for (auto cases : {FaxCases, DxfCases, XbmCases, XpmCases, CgmCases, IgesCases})
+        for (IdCase &c : cases()) all.push_back(std::move(c));
+    return all;
+}
+
+class GraphicsA : public ::testing::TestWithParam<IdCase> {};
+
+TEST_P(GraphicsA, Identifies) { fitest::ExpectIdentified(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GraphicsA, ::testing::ValuesIn(GraphicsACases()), fitest::CaseName);
 
 // Graphics deviation 3: after a record exactly the delivered bytes that are
 // not its line break are given back. A host that delivers one byte when two
@@ -429,9 +413,9 @@ TEST(Iges, RecordsFromAHostThatDeliversLessThanAsked) {
     Bytes file;
     for (int i = 1; i <= 200; ++i) {
         std::string number = std::to_string(i);
-        file = Cat({file, Card('S', std::string(7 - number.size(), ' ') + number), Str("\n")});
+        file = Cat({file, Card('S', std::string(7 - number.size(), ' ') + number), Text("\n")});
     }
-    file = Cat({file, kG1, Str("\n")});
+    file = Cat({file, kG1, Text("\n")});
     ASSERT_GT(file.size(), 3u * 4096u + 16u);
     fitest::CountingObject obj(file, "part.igs");
     obj.smallReadsGiveOne = 4;
@@ -450,8 +434,8 @@ TEST(GraphicsAOrder, EarlierEntriesWin) {
     xbm.resize(72, ' ');
     std::string asIges = xbm + "G      1\n 0x02 };\n";
     std::string asXbm = xbm + "X      1\n 0x02 };\n";
-    EXPECT_EQ(IdentifyBytes(Str(asIges)), kIges);
-    EXPECT_EQ(IdentifyBytes(Str(asXbm)), kXbm);
+    EXPECT_EQ(IdentifyBytes(Text(asIges)), kIges);
+    EXPECT_EQ(IdentifyBytes(Text(asXbm)), kXbm);
 }
 
 // ---------------------------------------------------------------- block limits
@@ -468,8 +452,8 @@ TEST(GraphicsABlocks, StaleScratchIsNotData) {
     };
     const Case cases[] = {
         {"fax", FICheckFaxBitStream, Cat({kOnce, kOnce}), 3, 0},
-        {"xbm", FICheckXbm, Str(kXbmSize + kXbmArray), 50, 0},
-        {"xpm", FICheckXpm, Str("/* XPM */"), 6, 0},
+        {"xbm", FICheckXbm, Text(kXbmSize + kXbmArray), 50, 0},
+        {"xpm", FICheckXpm, Text("/* XPM */"), 6, 0},
         // The second record is cut short: the start section ends with the file.
         {"iges", FICheckIgesRecords, Cards("\n", {kS1, Card('S', "      3")}), 90, kIges},
     };
@@ -493,7 +477,7 @@ TEST(GraphicsABlocks, ReadAtMostOneBlockAndFailWithTheHost) {
         {"xbm", FICheckXbm, 4096},
         {"xpm", FICheckXpm, 4096},
     };
-    Bytes big = Cat({Str("/* XPM */ "), Filler(20000)});
+    Bytes big = Cat({Text("/* XPM */ "), Filler(20000)});
     for (const Case &c : cases) {
         CountingObject obj(big);
         FIReader *reader = FIReaderCreate(&obj.io);
@@ -501,7 +485,7 @@ TEST(GraphicsABlocks, ReadAtMostOneBlockAndFailWithTheHost) {
         EXPECT_LE(obj.bytesRead, c.maxBytes) << c.what;
         FIReaderFree(reader);
 
-        CountingObject failing(Str("/* XPM */"));
+        CountingObject failing(Text("/* XPM */"));
         failing.failReads = true;
         reader = FIReaderCreate(&failing.io);
         EXPECT_EQ(c.check(reader), 0) << c.what;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/registry.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
@@ -18,78 +20,36 @@ using fitest::IdentifyBytes;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fitest::Bytes;
+using fitest::Cat;
+using fitest::ExpectIdentifiedWithin;
+using fitest::Fill;
+using fitest::Hex;
+using fitest::IdCase;
+using fitest::Repeat;
+using fitest::Text;
 
 // An expected answer of 0: the checker refuses, and no answer of its
 // family may come out of the walk (whatever else claims the bytes).
 constexpr uint16_t kRefused = 0;
 
-constexpr uint16_t kTagged = 1570;
-constexpr uint16_t kEpsTiff = 1504;
-constexpr uint16_t kPostScript = 1580;
-constexpr uint16_t kMacPaint = 1518;
-constexpr uint16_t kProgressive = 1599;
-constexpr uint16_t kSequential = 1535;
-constexpr uint16_t kIcon = 1515;
-constexpr uint16_t kCursor = 1516;
-constexpr uint16_t kXwd = 1575;
-constexpr uint16_t kPbm = 1588;
-constexpr uint16_t kPgm = 1589;
-constexpr uint16_t kPpm = 1590;
-constexpr uint16_t kTriple = 1601;
-
-Bytes Hex(const std::string &hex) {
-    Bytes out;
-    unsigned value = 0;
-    int digits = 0;
-    for (char ch : hex) {
-        if (ch == ' ') continue;
-        value = value * 16 + static_cast<unsigned>(std::stoi(std::string(1, ch), nullptr, 16));
-        if (++digits == 2) {
-            out.push_back(static_cast<uint8_t>(value));
-            value = 0;
-            digits = 0;
-        }
-    }
-    return out;
-}
-
-Bytes Text(const std::string &s) { return Bytes(s.begin(), s.end()); }
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Repeat(const Bytes &part, int times) {
-    Bytes out;
-    for (int i = 0; i < times; ++i) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-Bytes Fill(size_t count, uint8_t value) { return Bytes(count, value); }
+constexpr uint16_t kTagged = fiformat::kGraphicOfTagged02Records;
+constexpr uint16_t kEpsTiff = fiformat::kEncapsulatedPostScriptWithTIFFPreview;
+constexpr uint16_t kPostScript = fiformat::kPostScriptDocument;
+constexpr uint16_t kMacPaint = fiformat::kMacPaintImage;
+constexpr uint16_t kProgressive = fiformat::kJPEGImageProgressive;
+constexpr uint16_t kSequential = fiformat::kJPEGImage;
+constexpr uint16_t kIcon = fiformat::kWindowsIcon;
+constexpr uint16_t kCursor = fiformat::kWindowsCursor;
+constexpr uint16_t kXwd = fiformat::kXWindowDumpXWD;
+constexpr uint16_t kPbm = fiformat::kPortableBitmapPBM;
+constexpr uint16_t kPgm = fiformat::kPortableGraymapPGM;
+constexpr uint16_t kPpm = fiformat::kPortablePixmapPPM;
+constexpr uint16_t kTriple = fiformat::kGraphicWithRecordsOfTypes89And10;
 
 Bytes Truncated(Bytes b, size_t dropped) {
     b.resize(b.size() - dropped);
     return b;
-}
-
-struct Case {
-    const char *what;
-    Bytes bytes;
-    uint16_t expected;  // kRefused: none of `family`
-};
-
-void ExpectCases(const std::vector<Case> &cases, std::initializer_list<uint16_t> family) {
-    for (const Case &c : cases) {
-        uint16_t id = IdentifyBytes(c.bytes);
-        if (c.expected != kRefused) {
-            EXPECT_EQ(id, c.expected) << c.what;
-        } else {
-            for (uint16_t mine : family) EXPECT_NE(id, mine) << c.what;
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -111,7 +71,7 @@ Bytes TypeOneGroupEndingAt(size_t end) {
 }
 
 TEST(TaggedRecords, RecordGroupsInOrder) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"final record alone", Hex("02 02 02 7E"), kTagged},
             {"type-1 group, closed", Hex("02 02 01 7E 02 02 01 7F 02 02 02 7E"), kTagged},
@@ -157,7 +117,7 @@ Bytes EpsHeader(const std::string &tiffOffset) {
 Bytes MacBinaryWrapped(const Bytes &fork) { return Cat({Fill(128, 0), fork}); }
 
 TEST(PostScript, BinaryHeaderAndTextIntroducers) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"binary EPS without a preview", EpsHeader("00 00 00 00"), kPostScript},
             {"binary EPS with a TIFF preview", EpsHeader("1E 00 00 00"), kEpsTiff},
@@ -200,7 +160,7 @@ const Bytes kThreePairsLine = Cat({Repeat(PackedRun(2), 3), PackedRun(66)});  //
 const Bytes kFourPairsLine = Cat({Repeat(PackedRun(2), 4), PackedRun(64)});
 
 TEST(MacPaint, ElevenLinesOfSeventyTwoBytes) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"runs of 72 zeros", MacPaint(Repeat(kRunLine, 11)), kMacPaint},
             {"literals of 72", MacPaint(Repeat(Literal(72, 0x55), 11)), kMacPaint},
@@ -249,7 +209,7 @@ Bytes Jpeg(uint8_t frameMarker) {
 }
 
 TEST(Jpeg, MarkerWalkDecidesProgressiveOrSequential) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"baseline frame", Jpeg(0xC0), kSequential},
             {"extended sequential frame", Jpeg(0xC1), kSequential},
@@ -369,7 +329,7 @@ Bytes IconFile(const std::string &type, uint32_t imageOffset, const std::string 
 }
 
 TEST(IconResource, DirectoryAndBitmapHeader) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"icon", IconFile("01 00", 22, "28 00 00 00"), kIcon},
             {"cursor", IconFile("02 00", 22, "28 00 00 00"), kCursor},
@@ -405,7 +365,7 @@ Bytes XwdHeader(uint8_t version, uint8_t format, uint8_t depth, uint8_t bitmapUn
 }
 
 TEST(Xwd, VersionSevenHeaderFields) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"true colour dump", XwdHeader(7, 2, 24, 32, 4), kXwd},
             {"pseudo colour dump", XwdHeader(7, 2, 8, 8, 3), kXwd},
@@ -431,7 +391,7 @@ std::string Comment(size_t bytesBetweenHashAndLf) {
 }
 
 TEST(Netpbm, MagicWhiteSpaceCommentsAndWidth) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"raw pixmap", Text("P6\n640 480\n255\n"), kPpm},
             {"plain bitmap", Text("P1 8 8\n"), kPbm},
@@ -463,7 +423,7 @@ Bytes Record(uint8_t highByte, uint16_t words) {
 }
 
 TEST(RecordTriple, ThreeRecordsOfTypesEightNineTen) {
-    ExpectCases(
+    ExpectIdentifiedWithin(
         {
             {"types 9, 10, 8", Cat({Record(9, 2), Record(10, 0), Record(8, 5)}), kTriple},
             {"types 8, 9, 10", Cat({Record(8, 1), Record(9, 1), Record(10, 1), Fill(10, 0)}), kTriple},

@@ -14,46 +14,42 @@
 #include <vector>
 
 #include "checkers/checkers.h"
-#include "checkers/markup/function_codes.h"
+#include "checkers/documents/function_codes.h"
 #include "io/reader.h"
+#include "formats/registry.h"
+#include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Checker = uint16_t (*)(FIReader *);
+using fitest::Bytes;
+using fitest::Checker;
+using fitest::Fill;
+using fitest::IdCase;
+using fitest::Repeat;
+using fitest::RunChecker;
 
-constexpr uint16_t kHtml = 1101, kHtmlWord = 1147, kHtmlExcel = 1148, kHtmlPowerPoint = 1149, kXml = 1150;
-constexpr uint16_t kMail = 1132, kVCard = 1141;
-constexpr uint16_t kCodes1 = 1023, kCodes2 = 1035;
+constexpr uint16_t kHtml = fiformat::kHTMLDocument;
+constexpr uint16_t kHtmlWord = fiformat::kHTMLDocumentWithMicrosoftWordMarkup;
+constexpr uint16_t kHtmlExcel = fiformat::kHTMLDocumentWithMicrosoftExcelMarkup;
+constexpr uint16_t kHtmlPowerPoint = fiformat::kHTMLDocumentWithMicrosoftPowerPointMarkup;
+constexpr uint16_t kXml = fiformat::kXMLDocument;
+constexpr uint16_t kMail = fiformat::kMailMessage;
+constexpr uint16_t kVCard = fiformat::kVCard;
+constexpr uint16_t kCodes1 = fiformat::kWordPerfect4XDocumentFunctionCodes;
+constexpr uint16_t kCodes2 = fiformat::kWordPerfectForMacintoshDocumentTypeWPD0;
 
 Bytes operator+(Bytes a, const Bytes &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-Bytes Str(const std::string &s) { return Bytes(s.begin(), s.end()); }
-Bytes Hex(std::initializer_list<int> values) {
+using fitest::Text;
+// Bytes given as numbers and characters: ByteList({0xC7, 'a', 0xC7}).
+Bytes ByteList(std::initializer_list<int> values) {
     Bytes b;
     for (int v : values) b.push_back(uint8_t(v));
     return b;
-}
-Bytes Repeat(const Bytes &unit, size_t n) {
-    Bytes b;
-    b.reserve(unit.size() * n);
-    for (size_t i = 0; i < n; ++i) b.insert(b.end(), unit.begin(), unit.end());
-    return b;
-}
-Bytes Fill(size_t n, uint8_t value) { return Bytes(n, value); }
-
-// The checker alone over a fresh reader; `endPos` gets where it left the reader.
-uint16_t RunChecker(Checker check, const Bytes &bytes, uint32_t *endPos = nullptr) {
-    fitest::CountingObject obj(bytes);
-    FIReader *r = FIReaderCreate(&obj.io);
-    uint16_t id = check(r);
-    if (endPos != nullptr) *endPos = FIReaderTell(r);
-    FIReaderFree(r);
-    return id;
 }
 
 // The answer of the whole table when the family's checkers say `expected`.
@@ -90,47 +86,47 @@ struct MarkupCase {
 std::vector<MarkupCase> MarkupCases() {
     const std::string meta = "<meta charset=\"utf-8\">\n";  // a tag that decides nothing
     return {
-        {"upper-case html tag", Str("<HTML>\n<BODY>x</BODY>"), kHtml, 0},
-        {"short html tag with attributes", Str("<html lang=\"en\">\n<head>"), kHtml, 0},
-        {"htmlplus", Str("<htmlplus>"), kHtml, 0},
-        {"head", Str("\r\n\t <head>"), kHtml, 0},
-        {"title", Str("<title>T</title>"), kHtml, 0},
-        {"pre", Str("<pre>x"), kHtml, 0},
-        {"comment first", Str("<!-- made by hand -->\n<?xml version=\"1.0\"?>"), kHtml, kXml},
-        {"comment never closed", Str("<!-- the end of the data comes first"), kHtml, 0},
-        {"html and a space, never closed", Str("<html lang=en"), kHtml, 0},
-        {"html then end of data", Str("<html"), 0, 0},
-        {"Word namespace", Str("<html " + kOfficeNs + "\n" + kWordNs + ">"), kHtmlWord, 0},
+        {"upper-case html tag", Text("<HTML>\n<BODY>x</BODY>"), kHtml, 0},
+        {"short html tag with attributes", Text("<html lang=\"en\">\n<head>"), kHtml, 0},
+        {"htmlplus", Text("<htmlplus>"), kHtml, 0},
+        {"head", Text("\r\n\t <head>"), kHtml, 0},
+        {"title", Text("<title>T</title>"), kHtml, 0},
+        {"pre", Text("<pre>x"), kHtml, 0},
+        {"comment first", Text("<!-- made by hand -->\n<?xml version=\"1.0\"?>"), kHtml, kXml},
+        {"comment never closed", Text("<!-- the end of the data comes first"), kHtml, 0},
+        {"html and a space, never closed", Text("<html lang=en"), kHtml, 0},
+        {"html then end of data", Text("<html"), 0, 0},
+        {"Word namespace", Text("<html " + kOfficeNs + "\n" + kWordNs + ">"), kHtmlWord, 0},
         {"Word namespace last, after Excel and PowerPoint",
-         Str("<html " + kPowerPointNs + " " + kExcelNs + " " + kWordNs + ">"), kHtmlWord, 0},
-        {"Excel namespace", Str("<html " + kOfficeNs + " " + kExcelNs + ">"), kHtmlExcel, 0},
-        {"PowerPoint namespace only", Str("<html " + kPowerPointNs + ">"), kHtmlPowerPoint, 0},
-        {"long html tag without a namespace", Str("<html " + kOfficeNs + " lang=\"en-GB\">"), kHtml, 0},
-        {"Word namespace in upper case", Str("<HTML " + Upper(kWordNs) + ">"), kHtmlWord, 0},
-        {"line break after the tag name", Str("<html\r\n" + kWordNs + ">"), kHtmlWord, 0},
-        {"namespace split by the end of the tag", Str("<html " + kOfficeNs + " xmlns:w=\">"), kHtml, 0},
-        {"HTML 4 doctype decides before the html tag", Str("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html " + kWordNs + ">"), kHtml, 0},
-        {"HTML5 doctype does not, the next tag does", Str("<!DOCTYPE html>\n<html " + kExcelNs + ">"), kHtmlExcel, 0},
-        {"HTML5 doctype alone", Str("<!DOCTYPE html>"), 0, 0},
-        {"text after an undecided tag", Str("<p>Hello"), 0, 0},
-        {"byte-order mark first", Str("\xEF\xBB\xBF<html>"), 0, 0},
-        {"text first", Str("Hello <html>"), 0, 0},
-        {"empty", Str(""), 0, 0},
-        {"XML declaration then root", Str("<?xml version=\"1.0\"?>\n<root/>"), 0, kXml},
-        {"stylesheet instruction qualifies", Str("<?xml-stylesheet href=\"s.xsl\"?>"), 0, kXml},
-        {"tag named xml", Str("<xml>"), 0, kXml},
-        {"declaration after an undecided tag", Str("<root>\n<?xml version=\"1.0\"?>"), 0, kXml},
-        {"declaration never closed within the budget", Str("<?xml" + std::string(300, ' ') + "?>"), 0, 0},
-        {"XML declaration then an HTML tag", Str("<?xml version=\"1.0\"?>\n<html>"), kHtml, kXml},
-        {"budget: 250 spaces leave room for <html>", Str(std::string(250, ' ') + "<html>"), kHtml, 0},
-        {"budget: 251 spaces do not", Str(std::string(251, ' ') + "<html>"), 0, 0},
-        {"budget: 255 spaces", Str(std::string(255, ' ') + "<html>"), 0, 0},
-        {"budget: 256 spaces", Str(std::string(256, ' ') + "<html>"), 0, 0},
-        {"budget spans tags: <title> within it", Repeat(Str(meta), 9) + Str("<title>"), kHtml, 0},
-        {"budget spans tags: <title> past it", Repeat(Str(meta), 11) + Str("<title>"), 0, 0},
-        {"budget spans tags: declaration past it", Repeat(Str(meta), 11) + Str("<?xml?>"), 0, 0},
+         Text("<html " + kPowerPointNs + " " + kExcelNs + " " + kWordNs + ">"), kHtmlWord, 0},
+        {"Excel namespace", Text("<html " + kOfficeNs + " " + kExcelNs + ">"), kHtmlExcel, 0},
+        {"PowerPoint namespace only", Text("<html " + kPowerPointNs + ">"), kHtmlPowerPoint, 0},
+        {"long html tag without a namespace", Text("<html " + kOfficeNs + " lang=\"en-GB\">"), kHtml, 0},
+        {"Word namespace in upper case", Text("<HTML " + Upper(kWordNs) + ">"), kHtmlWord, 0},
+        {"line break after the tag name", Text("<html\r\n" + kWordNs + ">"), kHtmlWord, 0},
+        {"namespace split by the end of the tag", Text("<html " + kOfficeNs + " xmlns:w=\">"), kHtml, 0},
+        {"HTML 4 doctype decides before the html tag", Text("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html " + kWordNs + ">"), kHtml, 0},
+        {"HTML5 doctype does not, the next tag does", Text("<!DOCTYPE html>\n<html " + kExcelNs + ">"), kHtmlExcel, 0},
+        {"HTML5 doctype alone", Text("<!DOCTYPE html>"), 0, 0},
+        {"text after an undecided tag", Text("<p>Hello"), 0, 0},
+        {"byte-order mark first", Text("\xEF\xBB\xBF<html>"), 0, 0},
+        {"text first", Text("Hello <html>"), 0, 0},
+        {"empty", Text(""), 0, 0},
+        {"XML declaration then root", Text("<?xml version=\"1.0\"?>\n<root/>"), 0, kXml},
+        {"stylesheet instruction qualifies", Text("<?xml-stylesheet href=\"s.xsl\"?>"), 0, kXml},
+        {"tag named xml", Text("<xml>"), 0, kXml},
+        {"declaration after an undecided tag", Text("<root>\n<?xml version=\"1.0\"?>"), 0, kXml},
+        {"declaration never closed within the budget", Text("<?xml" + std::string(300, ' ') + "?>"), 0, 0},
+        {"XML declaration then an HTML tag", Text("<?xml version=\"1.0\"?>\n<html>"), kHtml, kXml},
+        {"budget: 250 spaces leave room for <html>", Text(std::string(250, ' ') + "<html>"), kHtml, 0},
+        {"budget: 251 spaces do not", Text(std::string(251, ' ') + "<html>"), 0, 0},
+        {"budget: 255 spaces", Text(std::string(255, ' ') + "<html>"), 0, 0},
+        {"budget: 256 spaces", Text(std::string(256, ' ') + "<html>"), 0, 0},
+        {"budget spans tags: <title> within it", Repeat(Text(meta), 9) + Text("<title>"), kHtml, 0},
+        {"budget spans tags: <title> past it", Repeat(Text(meta), 11) + Text("<title>"), 0, 0},
+        {"budget spans tags: declaration past it", Repeat(Text(meta), 11) + Text("<?xml?>"), 0, 0},
         // Markup deviation 5: "exactly X" compares lengths, so a NUL does not end the text.
-        {"a NUL inside the tag does not end its text", Str(std::string("<title\0x>", 9)), 0, 0},
+        {"a NUL inside the tag does not end its text", Text(std::string("<title\0x>", 9)), 0, 0},
     };
 }
 
@@ -146,8 +142,8 @@ TEST(Markup, HtmlAndXmlByLeadingTags) {
 
 TEST(Markup, LeadingTagCheckersReadNoMoreThanTheBudget) {
     const Bytes blanks = Fill(1 << 20, ' ');
-    const Bytes openTag = Str("<") + Fill(1 << 20, 'a');
-    const Bytes tags = Repeat(Str("<a>"), 1 << 16);
+    const Bytes openTag = Text("<") + Fill(1 << 20, 'a');
+    const Bytes tags = Repeat(Text("<a>"), 1 << 16);
     for (const Bytes *b : {&blanks, &openTag, &tags}) {
         for (Checker check : {FICheckHtml, FICheckXml}) {
             uint32_t end = 0;
@@ -175,41 +171,41 @@ std::string Lines(size_t n, const std::string &line) {
 std::vector<LineCase> LineCases() {
     const std::string filler = "Received: by host\r\n";
     return {
-        {"From and To, then the end of data", Str("From: a\r\nTo: b\r\n"), kMail, 0},
-        {"decided before an empty third line", Str("From: a\r\nTo: b\r\n\r\nbody\n"), kMail, 0},
+        {"From and To, then the end of data", Text("From: a\r\nTo: b\r\n"), kMail, 0},
+        {"decided before an empty third line", Text("From: a\r\nTo: b\r\n\r\nbody\n"), kMail, 0},
         {"keywords in any case, after other headers",
-         Str("Received: x\r\nDate: y\r\nfrom: a\r\nTO: b\r\n"), kMail, 0},
-        {"two To lines", Str("To: a\r\nto: b\r\n"), kMail, 0},
-        {"DEL is printable", Str("From: \x7F\r\nTo: b\r\n"), kMail, 0},
-        {"space before the colon is no hit", Str("To : b\r\nFrom: a\r\n"), 0, 0},
-        {"keyword not at the start of the line", Str(" From: a\r\nTo: b\r\nX: c\r\n"), 0, 0},
-        {"a line of only T eats its CR", Str("T\r\nFrom: a\r\nTo: b\r\n"), 0, 0},
-        {"empty line before the second hit", Str("From: a\r\n\r\nTo: b\r\n"), 0, 0},
-        {"LF line ends", Str("From: a\nTo: b\n"), 0, 0},
-        {"CR without LF", Str("From: a\rTo: b\r\n"), 0, 0},
-        {"TAB in a header line", Str("From: a\tb\r\nTo: c\r\n"), 0, 0},
-        {"byte above 0x7F", Str("From: \xC3\xA9\r\nTo: b\r\n"), 0, 0},
-        {"end of data on the second hit line", Str("From: a\r\nTo: b"), 0, 0},
+         Text("Received: x\r\nDate: y\r\nfrom: a\r\nTO: b\r\n"), kMail, 0},
+        {"two To lines", Text("To: a\r\nto: b\r\n"), kMail, 0},
+        {"DEL is printable", Text("From: \x7F\r\nTo: b\r\n"), kMail, 0},
+        {"space before the colon is no hit", Text("To : b\r\nFrom: a\r\n"), 0, 0},
+        {"keyword not at the start of the line", Text(" From: a\r\nTo: b\r\nX: c\r\n"), 0, 0},
+        {"a line of only T eats its CR", Text("T\r\nFrom: a\r\nTo: b\r\n"), 0, 0},
+        {"empty line before the second hit", Text("From: a\r\n\r\nTo: b\r\n"), 0, 0},
+        {"LF line ends", Text("From: a\nTo: b\n"), 0, 0},
+        {"CR without LF", Text("From: a\rTo: b\r\n"), 0, 0},
+        {"TAB in a header line", Text("From: a\tb\r\nTo: c\r\n"), 0, 0},
+        {"byte above 0x7F", Text("From: \xC3\xA9\r\nTo: b\r\n"), 0, 0},
+        {"end of data on the second hit line", Text("From: a\r\nTo: b"), 0, 0},
         {"a 1000-byte line is cut and the next byte starts a header",
-         Str("From: a\r\n" + std::string(1000, 'x') + "To: b\r\n"), kMail, 0},
-        {"a 1000-byte line then CR LF", Str("From: a\r\n" + std::string(1000, 'x') + "\r\nTo: b\r\n"), 0, 0},
-        {"second hit on the 15th line", Str(Lines(13, filler) + "From: a\r\nTo: b\r\n"), kMail, 0},
-        {"second hit on the 16th line", Str(Lines(14, filler) + "From: a\r\nTo: b\r\n"), 0, 0},
-        {"fifteen lines, one hit", Str("From: a\r\n" + Lines(14, filler) + "To: b\r\n"), 0, 0},
-        {"vCard start line", Str("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 0, kVCard},
-        {"blanks around the colon, lower case", Str("begin : vcard\n"), 0, kVCard},
-        {"tabs and mixed case", Str("Begin\t:\tvCard"), 0, kVCard},
-        {"1000 blanks before the colon", Str("BEGIN" + std::string(1000, ' ') + ":VCARD"), 0, kVCard},
-        {"1001 blanks before the colon: any number", Str("BEGIN" + std::string(1001, ' ') + ":VCARD"), 0, kVCard},
+         Text("From: a\r\n" + std::string(1000, 'x') + "To: b\r\n"), kMail, 0},
+        {"a 1000-byte line then CR LF", Text("From: a\r\n" + std::string(1000, 'x') + "\r\nTo: b\r\n"), 0, 0},
+        {"second hit on the 15th line", Text(Lines(13, filler) + "From: a\r\nTo: b\r\n"), kMail, 0},
+        {"second hit on the 16th line", Text(Lines(14, filler) + "From: a\r\nTo: b\r\n"), 0, 0},
+        {"fifteen lines, one hit", Text("From: a\r\n" + Lines(14, filler) + "To: b\r\n"), 0, 0},
+        {"vCard start line", Text("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 0, kVCard},
+        {"blanks around the colon, lower case", Text("begin : vcard\n"), 0, kVCard},
+        {"tabs and mixed case", Text("Begin\t:\tvCard"), 0, kVCard},
+        {"1000 blanks before the colon", Text("BEGIN" + std::string(1000, ' ') + ":VCARD"), 0, kVCard},
+        {"1001 blanks before the colon: any number", Text("BEGIN" + std::string(1001, ' ') + ":VCARD"), 0, kVCard},
         {"5000 blanks and tabs on both sides, past the first window",
-         Str("BEGIN" + Lines(2500, " \t") + ":" + Lines(2500, "\t ") + "VCARD"), 0, kVCard},
-        {"cut short", Str("BEGIN:VCAR"), 0, 0},
-        {"a calendar", Str("BEGIN:VCALENDAR\r\n"), 0, 0},
-        {"no colon", Str("BEGIN VCARD\r\n"), 0, 0},
-        {"two colons", Str("BEGIN::VCARD\r\n"), 0, 0},
-        {"leading blank", Str(" BEGIN:VCARD\r\n"), 0, 0},
-        {"byte-order mark", Str("\xEF\xBB\xBF" "BEGIN:VCARD\r\n"), 0, 0},
-        {"empty first line", Str("\r\nBEGIN:VCARD\r\n"), 0, 0},
+         Text("BEGIN" + Lines(2500, " \t") + ":" + Lines(2500, "\t ") + "VCARD"), 0, kVCard},
+        {"cut short", Text("BEGIN:VCAR"), 0, 0},
+        {"a calendar", Text("BEGIN:VCALENDAR\r\n"), 0, 0},
+        {"no colon", Text("BEGIN VCARD\r\n"), 0, 0},
+        {"two colons", Text("BEGIN::VCARD\r\n"), 0, 0},
+        {"leading blank", Text(" BEGIN:VCARD\r\n"), 0, 0},
+        {"byte-order mark", Text("\xEF\xBB\xBF" "BEGIN:VCARD\r\n"), 0, 0},
+        {"empty first line", Text("\r\nBEGIN:VCARD\r\n"), 0, 0},
     };
 }
 
@@ -229,154 +225,145 @@ TEST(Markup, LineCheckersStopAtTheirLimits) {
     EXPECT_LE(end, 15u * 1002u);  // fifteen cut lines
     // A run of blanks is skipped however long it is: read once, to the end of
     // the file at most (the read-budget test lists 1141 for this).
-    const Bytes blanks = Str("BEGIN") + Fill(1 << 20, '\t');
+    const Bytes blanks = Text("BEGIN") + Fill(1 << 20, '\t');
     EXPECT_EQ(RunChecker(FICheckVCard, blanks, &end), 0);
     EXPECT_LE(end, blanks.size() + 1);
 }
 
 // ---------------------------------------------------------------- function codes
 
-const Bytes kLead = Str("Memo ");  // plain text ahead of the codes
-const Bytes kC7 = Hex({0xC7, 'a', 'b', 'c', 'd', 0xC7});  // +1, no mark
-const Bytes kF9 = Hex({0xF9, 1, 2, 3, 4, 5, 6, 0xF9});    // +1, second dialect
-const Bytes kD2Open = Hex({0xD2, 'a', 'b', 0xFF, 'c', 'd'});
-const Bytes kD7Run6 = Hex({0xD7, 1, 2, 3, 4, 5, 6, 0xD7});  // +2, first dialect
-const Bytes kDcRun6 = Hex({0xDC, 1, 2, 3, 4, 5, 6, 0xDC});
+const Bytes kLead = Text("Memo ");  // plain text ahead of the codes
+const Bytes kC7 = ByteList({0xC7, 'a', 'b', 'c', 'd', 0xC7});  // +1, no mark
+const Bytes kF9 = ByteList({0xF9, 1, 2, 3, 4, 5, 6, 0xF9});    // +1, second dialect
+const Bytes kD2Open = ByteList({0xD2, 'a', 'b', 0xFF, 'c', 'd'});
+const Bytes kD7Run6 = ByteList({0xD7, 1, 2, 3, 4, 5, 6, 0xD7});  // +2, first dialect
+const Bytes kDcRun6 = ByteList({0xDC, 1, 2, 3, 4, 5, 6, 0xDC});
 
 Bytes Framed(uint8_t code, uint32_t length, uint32_t trailing) {
-    Bytes b = Hex({code, int(length >> 24), int((length >> 16) & 0xFF), int((length >> 8) & 0xFF), int(length & 0xFF)});
+    Bytes b = ByteList({code, int(length >> 24), int((length >> 16) & 0xFF), int((length >> 8) & 0xFF), int(length & 0xFF)});
     b = b + Fill(length < 4096 ? length : 0, 'z');
-    return b + Hex({int(trailing >> 24), int((trailing >> 16) & 0xFF), int((trailing >> 8) & 0xFF), int(trailing & 0xFF)});
+    return b + ByteList({int(trailing >> 24), int((trailing >> 16) & 0xFF), int((trailing >> 8) & 0xFF), int(trailing & 0xFF)});
 }
 
-struct CodeCase {
-    const char *what;
-    Bytes bytes;
-    uint16_t expected;
-};
-
-std::vector<CodeCase> FixedAndTwoLengthCases() {
+std::vector<IdCase> FixedAndTwoLengthCases() {
     return {
         {"empty", Bytes(), 0},
         {"3072 plain bytes", Fill(3072, 'a'), 0},
         {"six C7 groups", kLead + Repeat(kC7, 6), kCodes1},
-        {"five good groups, then a C7 without its close", kLead + Repeat(kC7, 5) + Hex({0xC7, 1, 2, 3, 4, 'x'}), 0},
-        {"C7 body cut by the end of data", kLead + Repeat(kC7, 5) + Hex({0xC7, 1, 2}), 0},
+        {"five good groups, then a C7 without its close", kLead + Repeat(kC7, 5) + ByteList({0xC7, 1, 2, 3, 4, 'x'}), 0},
+        {"C7 body cut by the end of data", kLead + Repeat(kC7, 5) + ByteList({0xC7, 1, 2}), 0},
         {"the sixth group is still read when the count is 3071", Fill(3041, 'a') + Repeat(kC7, 6), kCodes1},
         {"the count reaches 3072 first", Fill(3042, 'a') + Repeat(kC7, 6), 0},
-        {"codes without score: C1 and others", kLead + Repeat(Hex({0xC1, 1, 2, 0xC1, 0xE0, 1, 2, 0xE0}), 10), 0},
-        {"DA scores when its second body byte is below 4", kLead + Repeat(Hex({0xDA, 9, 3, 0xDA}), 6), kCodes1},
-        {"DA with a high second body byte", kLead + Repeat(Hex({0xDA, 0, 4, 0xDA}), 6), 0},
-        {"CD scores when its body differs from the code", kLead + Repeat(Hex({0xCD, 1, 0xCD}), 6), kCodes1},
-        {"CD whose body repeats the code", kLead + Repeat(Hex({0xCD, 0xCD, 0xCD}), 6), 0},
-        {"long fixed groups: E3 and F1", kLead + Repeat(Hex({0xE3}) + Fill(148, 1) + Hex({0xE3}), 3) +
-                                            Repeat(Hex({0xF1}) + Fill(104, 1) + Hex({0xF1}), 3), kCodes1},
+        {"codes without score: C1 and others", kLead + Repeat(ByteList({0xC1, 1, 2, 0xC1, 0xE0, 1, 2, 0xE0}), 10), 0},
+        {"DA scores when its second body byte is below 4", kLead + Repeat(ByteList({0xDA, 9, 3, 0xDA}), 6), kCodes1},
+        {"DA with a high second body byte", kLead + Repeat(ByteList({0xDA, 0, 4, 0xDA}), 6), 0},
+        {"CD scores when its body differs from the code", kLead + Repeat(ByteList({0xCD, 1, 0xCD}), 6), kCodes1},
+        {"CD whose body repeats the code", kLead + Repeat(ByteList({0xCD, 0xCD, 0xCD}), 6), 0},
+        {"long fixed groups: E3 and F1", kLead + Repeat(ByteList({0xE3}) + Fill(148, 1) + ByteList({0xE3}), 3) +
+                                            Repeat(ByteList({0xF1}) + Fill(104, 1) + ByteList({0xF1}), 3), kCodes1},
         {"F9 groups: second dialect", kLead + Repeat(kF9, 6), kCodes2},
-        {"D8 groups: first dialect", kLead + Repeat(Hex({0xD8, 1, 2, 0xD8}), 6), kCodes1},
-        {"D8 after a second-dialect mark", kLead + kF9 + Hex({0xD8, 1, 2, 0xD8}) + Repeat(kC7, 5), 0},
-        {"F4 after a first-dialect mark", kLead + Hex({0xD8, 1, 2, 0xD8, 0xF4, 1, 2, 0xF4}) + Repeat(kC7, 5), 0},
-        {"C2 short form", kLead + Repeat(Hex({0xC2, 'A', 0xC2}), 6), kCodes1},
-        {"C2 long form", kLead + Repeat(Hex({0xC2, 'A', 'B', 0xC2}), 6), kCodes2},
-        {"C2 of neither length", kLead + Hex({0xC2, 'A', 'B', 'C'}) + Repeat(kC7, 6), 0},
-        {"C0 short and long forms set both marks", kLead + Hex({0xC0, 1, 2, 3, 4, 0xC0}) +
-                                                        Hex({0xC0, 1, 2, 3, 4, 'x', 6, 7, 8, 0xC0}) + Repeat(kC7, 2), 0},
-        {"C0 short forms", kLead + Repeat(Hex({0xC0, 1, 2, 3, 4, 0xC0}), 2) + Repeat(kC7, 2), kCodes1},
-        {"C0 long forms", kLead + Repeat(Hex({0xC0, 1, 2, 3, 4, 'x', 6, 7, 8, 0xC0}), 2) + Repeat(kC7, 2), kCodes2},
-        {"F3 short form", kLead + Repeat(Hex({0xF3}) + Fill(98, 'q') + Hex({0xF3}), 6), kCodes1},
-        {"F3 long form", kLead + Repeat(Hex({0xF3}) + Fill(194, 'q') + Hex({0xF3}), 6), kCodes2},
-        {"C3 with a low first body byte scores 4", kLead + Repeat(Hex({0xC3, 1, 'b', 'c', 0xC3}), 2), kCodes1},
-        {"C3 with a high first body byte scores 2", kLead + Repeat(Hex({0xC3, 'a', 'b', 'c', 0xC3}), 2), 0},
+        {"D8 groups: first dialect", kLead + Repeat(ByteList({0xD8, 1, 2, 0xD8}), 6), kCodes1},
+        {"D8 after a second-dialect mark", kLead + kF9 + ByteList({0xD8, 1, 2, 0xD8}) + Repeat(kC7, 5), 0},
+        {"F4 after a first-dialect mark", kLead + ByteList({0xD8, 1, 2, 0xD8, 0xF4, 1, 2, 0xF4}) + Repeat(kC7, 5), 0},
+        {"C2 short form", kLead + Repeat(ByteList({0xC2, 'A', 0xC2}), 6), kCodes1},
+        {"C2 long form", kLead + Repeat(ByteList({0xC2, 'A', 'B', 0xC2}), 6), kCodes2},
+        {"C2 of neither length", kLead + ByteList({0xC2, 'A', 'B', 'C'}) + Repeat(kC7, 6), 0},
+        {"C0 short and long forms set both marks", kLead + ByteList({0xC0, 1, 2, 3, 4, 0xC0}) +
+                                                        ByteList({0xC0, 1, 2, 3, 4, 'x', 6, 7, 8, 0xC0}) + Repeat(kC7, 2), 0},
+        {"C0 short forms", kLead + Repeat(ByteList({0xC0, 1, 2, 3, 4, 0xC0}), 2) + Repeat(kC7, 2), kCodes1},
+        {"C0 long forms", kLead + Repeat(ByteList({0xC0, 1, 2, 3, 4, 'x', 6, 7, 8, 0xC0}), 2) + Repeat(kC7, 2), kCodes2},
+        {"F3 short form", kLead + Repeat(ByteList({0xF3}) + Fill(98, 'q') + ByteList({0xF3}), 6), kCodes1},
+        {"F3 long form", kLead + Repeat(ByteList({0xF3}) + Fill(194, 'q') + ByteList({0xF3}), 6), kCodes2},
+        {"C3 with a low first body byte scores 4", kLead + Repeat(ByteList({0xC3, 1, 'b', 'c', 0xC3}), 2), kCodes1},
+        {"C3 with a high first body byte scores 2", kLead + Repeat(ByteList({0xC3, 'a', 'b', 'c', 0xC3}), 2), 0},
         {"C4 with a high first body byte is four bytes without a close",
-         kLead + Hex({0xC4, 0x80, 'a', 'b', 'c'}) + Repeat(kC7, 6), kCodes1},
-        {"C4 escape cut by the end of data", kLead + Repeat(kC7, 5) + Hex({0xC4, 0x80, 'a'}), 0},
-        {"C4 two-length group", kLead + Repeat(Hex({0xC4, 1, 2, 3, 0xC4}), 3), kCodes1},
+         kLead + ByteList({0xC4, 0x80, 'a', 'b', 'c'}) + Repeat(kC7, 6), kCodes1},
+        {"C4 escape cut by the end of data", kLead + Repeat(kC7, 5) + ByteList({0xC4, 0x80, 'a'}), 0},
+        {"C4 two-length group", kLead + Repeat(ByteList({0xC4, 1, 2, 3, 0xC4}), 3), kCodes1},
     };
 }
 
-std::vector<CodeCase> FramedPairRunCases() {
-    const Bytes e2Open = Hex({0xE2, 1, 2, 3, 4, 5, 6, 0xFF, 1, 2});
+std::vector<IdCase> FramedPairRunCases() {
+    const Bytes e2Open = ByteList({0xE2, 1, 2, 3, 4, 5, 6, 0xFF, 1, 2});
     return {
         {"C9 with a framed block", kLead + Framed(0xC9, 5, 5), kCodes2},
-        {"C9 of the first dialect", kLead + Hex({0xC9}) + Fill(40, 'x') + Hex({0xC9}) + kC7, kCodes1},
-        {"C9 with a mismatched trailing length is read as first dialect", kLead + Hex({0xC9, 0, 0, 0, 5}) + Fill(36, 'x') +
-                                                                        Hex({0xC9}) + kC7, kCodes1},
+        {"C9 of the first dialect", kLead + ByteList({0xC9}) + Fill(40, 'x') + ByteList({0xC9}) + kC7, kCodes1},
+        {"C9 with a mismatched trailing length is read as first dialect", kLead + ByteList({0xC9, 0, 0, 0, 5}) + Fill(36, 'x') +
+                                                                        ByteList({0xC9}) + kC7, kCodes1},
         {"framed length 3071", kLead + Framed(0xF5, 3071, 3071), kCodes2},
         {"framed length 3072 is too long", kLead + Framed(0xF5, 3072, 3072), 0},
         {"framed length 0", kLead + Framed(0xFA, 0, 0), 0},
-        {"framed block past the end of data", kLead + Hex({0xFE, 0, 0, 1, 0, 'x', 'y'}), 0},
-        {"framed length cut short", kLead + Hex({0xFE, 0, 0}), 0},
-        {"F6 rejects", kLead + Repeat(kC7, 5) + Hex({0xF6}), 0},
-        {"FD rejects", kLead + Hex({0xFD}) + Repeat(kC7, 6), 0},
-        {"FC rejects", kLead + Hex({0xFC}) + Repeat(kC7, 6), 0},
+        {"framed block past the end of data", kLead + ByteList({0xFE, 0, 0, 1, 0, 'x', 'y'}), 0},
+        {"framed length cut short", kLead + ByteList({0xFE, 0, 0}), 0},
+        {"F6 rejects", kLead + Repeat(kC7, 5) + ByteList({0xF6}), 0},
+        {"FD rejects", kLead + ByteList({0xFD}) + Repeat(kC7, 6), 0},
+        {"FC rejects", kLead + ByteList({0xFC}) + Repeat(kC7, 6), 0},
         {"DF with a framed block", kLead + Framed(0xDF, 16, 16), kCodes2},
-        {"DF run of the first dialect", kLead + Hex({0xDF, 'a', 0xDF, 0xDF, 0xDF}) + Repeat(kC7, 6), kCodes1},
-        {"DF run after a second-dialect mark", kLead + kF9 + Hex({0xDF, 'a', 0xDF}) + Repeat(kC7, 5), 0},
-        {"DF run that never closes", kLead + Repeat(kC7, 5) + Hex({0xDF, 'a', 'b'}), 0},
-        {"D2 pair", kLead + kD2Open + Str("text") + Hex({0xD2}), kCodes1},
-        {"D2 without FF in its body", kLead + Hex({0xD2, 'a', 'b', 'c', 'd', 'e'}) + Str("text") + Hex({0xD2}), 0},
-        {"D2 after an F9 group", kLead + kF9 + kD2Open + Hex({0xD2}), 0},
-        {"F2 pair", kLead + Hex({0xF2, 1, 2, 3, 0}) + Hex({0xF2}), kCodes1},
-        {"F2 without its 00", kLead + Hex({0xF2, 1, 2, 3, 4}) + Hex({0xF2}), 0},
-        {"E2 pair", kLead + e2Open + Hex({0xE2}), kCodes1},
-        {"E2 with x2 below x1", kLead + Hex({0xE2, 1, 2, 3, 4, 5, 6, 0xFF, 2, 1}) + Hex({0xE2}), 0},
-        {"E2 finds its FF after a search", kLead + Hex({0xE2, 1, 2, 3, 4, 5, 6, 'a', 'b', 'c', 0xFF, 1, 1, 0xE2}),
+        {"DF run of the first dialect", kLead + ByteList({0xDF, 'a', 0xDF, 0xDF, 0xDF}) + Repeat(kC7, 6), kCodes1},
+        {"DF run after a second-dialect mark", kLead + kF9 + ByteList({0xDF, 'a', 0xDF}) + Repeat(kC7, 5), 0},
+        {"DF run that never closes", kLead + Repeat(kC7, 5) + ByteList({0xDF, 'a', 'b'}), 0},
+        {"D2 pair", kLead + kD2Open + Text("text") + ByteList({0xD2}), kCodes1},
+        {"D2 without FF in its body", kLead + ByteList({0xD2, 'a', 'b', 'c', 'd', 'e'}) + Text("text") + ByteList({0xD2}), 0},
+        {"D2 after an F9 group", kLead + kF9 + kD2Open + ByteList({0xD2}), 0},
+        {"F2 pair", kLead + ByteList({0xF2, 1, 2, 3, 0}) + ByteList({0xF2}), kCodes1},
+        {"F2 without its 00", kLead + ByteList({0xF2, 1, 2, 3, 4}) + ByteList({0xF2}), 0},
+        {"E2 pair", kLead + e2Open + ByteList({0xE2}), kCodes1},
+        {"E2 with x2 below x1", kLead + ByteList({0xE2, 1, 2, 3, 4, 5, 6, 0xFF, 2, 1}) + ByteList({0xE2}), 0},
+        {"E2 finds its FF after a search", kLead + ByteList({0xE2, 1, 2, 3, 4, 5, 6, 'a', 'b', 'c', 0xFF, 1, 1, 0xE2}),
          kCodes1},
-        {"E2 search ends the scan at the 16th byte", kLead + Repeat(kC7, 5) + Hex({0xE2, 1, 2, 3, 4, 5, 6, 'a'}) +
-                                                         Fill(15, 'b') + Hex({0xFF, 1, 1}) + kC7, 0},
-        {"E2 search finds FF at the 15th byte", kLead + Repeat(kC7, 5) + Hex({0xE2, 1, 2, 3, 4, 5, 6, 'a'}) +
-                                                    Fill(14, 'b') + Hex({0xFF, 1, 1}) + kC7, kCodes1},
+        {"E2 search ends the scan at the 16th byte", kLead + Repeat(kC7, 5) + ByteList({0xE2, 1, 2, 3, 4, 5, 6, 'a'}) +
+                                                         Fill(15, 'b') + ByteList({0xFF, 1, 1}) + kC7, 0},
+        {"E2 search finds FF at the 15th byte", kLead + Repeat(kC7, 5) + ByteList({0xE2, 1, 2, 3, 4, 5, 6, 'a'}) +
+                                                    Fill(14, 'b') + ByteList({0xFF, 1, 1}) + kC7, kCodes1},
         {"E2 with a framed block", kLead + Framed(0xE2, 8, 8), kCodes2},
-        {"D1 opened, closed by FF", kLead + Hex({0xD1, 1, 2, 0xFF, 0xFF, 5, 6}) + Str("x") + Hex({0xFF, 1, 2, 0xD1}),
+        {"D1 opened, closed by FF", kLead + ByteList({0xD1, 1, 2, 0xFF, 0xFF, 5, 6}) + Text("x") + ByteList({0xFF, 1, 2, 0xD1}),
          kCodes1},
-        {"D1 closed by FF without D1 after it", kLead + Hex({0xD1, 1, 2, 0xFF, 0xFF, 5, 6, 0xFF, 1, 2, 'x'}), 0},
-        {"D1 without its FF FF", kLead + Hex({0xD1, 1, 2, 0xFF, 4, 5, 6}) + Repeat(kC7, 6), 0},
+        {"D1 closed by FF without D1 after it", kLead + ByteList({0xD1, 1, 2, 0xFF, 0xFF, 5, 6, 0xFF, 1, 2, 'x'}), 0},
+        {"D1 without its FF FF", kLead + ByteList({0xD1, 1, 2, 0xFF, 4, 5, 6}) + Repeat(kC7, 6), 0},
         {"D1 complete in itself scores nothing",
-         kLead + Hex({0xD1, 1, 2, 0xFF, 0xFF, 0xFF, 6, 7, 0xD1}) + Repeat(kC7, 5), 0},
-        {"D1 complete, then six C7", kLead + Hex({0xD1, 1, 2, 0xFF, 0xFF, 0xFF, 6, 7, 0xD1}) + Repeat(kC7, 6),
+         kLead + ByteList({0xD1, 1, 2, 0xFF, 0xFF, 0xFF, 6, 7, 0xD1}) + Repeat(kC7, 5), 0},
+        {"D1 complete, then six C7", kLead + ByteList({0xD1, 1, 2, 0xFF, 0xFF, 0xFF, 6, 7, 0xD1}) + Repeat(kC7, 6),
          kCodes1},
         {"D1 with a framed block", kLead + Framed(0xD1, 4, 4), kCodes2},
-        {"FF with no open D1 ends the scan", kLead + Repeat(kC7, 5) + Hex({0xFF}) + Repeat(kC7, 5), 0},
+        {"FF with no open D1 ends the scan", kLead + Repeat(kC7, 5) + ByteList({0xFF}) + Repeat(kC7, 5), 0},
         {"without the FF the same file decides", kLead + Repeat(kC7, 5) + Repeat(kC7, 5), kCodes1},
         {"D7 runs of six bytes", kLead + Repeat(kD7Run6, 3), kCodes1},
-        {"D7 run of five bytes", kLead + Hex({0xD7, 1, 2, 3, 4, 5, 0xD7}) + Repeat(kC7, 6), 0},
+        {"D7 run of five bytes", kLead + ByteList({0xD7, 1, 2, 3, 4, 5, 0xD7}) + Repeat(kC7, 6), 0},
         {"D7 run after a second-dialect mark", kLead + kF9 + kD7Run6 + Repeat(kC7, 5), 0},
-        {"D7 run that never closes", kLead + Repeat(kC7, 5) + Hex({0xD7}) + Fill(50, 'r'), 0},
-        {"D7 run past the count limit loses two points", Fill(2950, 'a') + Repeat(kC7, 2) + kD7Run6 + Hex({0xD7}) +
-                                                              Fill(200, 'r') + Hex({0xD7}), 0},
-        {"the same runs within the count decide", Fill(2650, 'a') + Repeat(kC7, 2) + kD7Run6 + Hex({0xD7}) +
-                                                      Fill(200, 'r') + Hex({0xD7}), kCodes1},
-        {"DC run confirmed by 0B", kLead + kDcRun6 + Hex({0x0B}) + kDcRun6 + Hex({0x0C}), kCodes1},
+        {"D7 run that never closes", kLead + Repeat(kC7, 5) + ByteList({0xD7}) + Fill(50, 'r'), 0},
+        {"D7 run past the count limit loses two points", Fill(2950, 'a') + Repeat(kC7, 2) + kD7Run6 + ByteList({0xD7}) +
+                                                              Fill(200, 'r') + ByteList({0xD7}), 0},
+        {"the same runs within the count decide", Fill(2650, 'a') + Repeat(kC7, 2) + kD7Run6 + ByteList({0xD7}) +
+                                                      Fill(200, 'r') + ByteList({0xD7}), kCodes1},
+        {"DC run confirmed by 0B", kLead + kDcRun6 + ByteList({0x0B}) + kDcRun6 + ByteList({0x0C}), kCodes1},
         {"DC run followed by a code hands it on", kLead + kDcRun6 + Repeat(kC7, 4), kCodes1},
-        {"DC run followed by text", kLead + kDcRun6 + Str("x") + Repeat(kC7, 4), kCodes1},
+        {"DC run followed by text", kLead + kDcRun6 + Text("x") + Repeat(kC7, 4), kCodes1},
         {"DC run at the end of the data", kLead + Repeat(kC7, 4) + kDcRun6, kCodes1},
-        {"ED run of the first dialect", kLead + Hex({0xED, 0xED}) + Repeat(kF9, 6), 0},
-        {"E9 groups", kLead + Repeat(Hex({0xE9, 1, 2, 3, 4, 5, 6, 0xE9}), 3), kCodes1},
-        {"E9 run to a far E9", kLead + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(5000, 'e') + Hex({0xE9}) + Repeat(kC7, 6),
+        {"ED run of the first dialect", kLead + ByteList({0xED, 0xED}) + Repeat(kF9, 6), 0},
+        {"E9 groups", kLead + Repeat(ByteList({0xE9, 1, 2, 3, 4, 5, 6, 0xE9}), 3), kCodes1},
+        {"E9 run to a far E9", kLead + ByteList({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(5000, 'e') + ByteList({0xE9}) + Repeat(kC7, 6),
          0},
-        {"E9 run to a near E9", kLead + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(20, 'e') + Hex({0xE9}) + Repeat(kC7, 6),
+        {"E9 run to a near E9", kLead + ByteList({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(20, 'e') + ByteList({0xE9}) + Repeat(kC7, 6),
          kCodes1},
         // Markup deviation 2: the count stops at 0xFFFF. Wrapped, this run of
         // 65636 would leave it at 105 and the six C7 groups would decide.
         {"E9 run longer than 64 KiB ends the scan instead of restarting it",
-         kLead + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(65628, 'e') + Hex({0xE9}) + Repeat(kC7, 6), 0},
-        {"E9 run without a closing E9", kLead + Repeat(kC7, 5) + Hex({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(5000, 'e'), 0},
-        {"EA runs with FF: second dialect", kLead + Repeat(Hex({0xEA, 'a', 0xFF, 0x00, 0xEA}), 3), kCodes2},
-        {"EA run with 00 first: first dialect", kLead + Hex({0xEA, 0x00, 0xFF, 0xEA}) + Repeat(kF9, 6), 0},
-        {"EA run with 00 then C7 groups", kLead + Hex({0xEA, 0x00, 0xEA}) + Repeat(kC7, 6), kCodes1},
-        {"EA run without a close", kLead + Repeat(kC7, 5) + Hex({0xEA, 'a'}), 0},
-        {"BC pads score when the code repeats", kLead + Repeat(Hex({0xBC, 'x', 0xBC}), 6), kCodes1},
-        {"BC pad of other bytes is skipped", kLead + Hex({0xBC, 'x', 'y'}) + Repeat(kC7, 6), kCodes1},
-        {"BE and BF are single bytes", kLead + Repeat(Hex({0xBE, 0xBF}) + kC7, 6), kCodes1},
+         kLead + ByteList({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(65628, 'e') + ByteList({0xE9}) + Repeat(kC7, 6), 0},
+        {"E9 run without a closing E9", kLead + Repeat(kC7, 5) + ByteList({0xE9, 1, 2, 3, 4, 5, 6}) + Fill(5000, 'e'), 0},
+        {"EA runs with FF: second dialect", kLead + Repeat(ByteList({0xEA, 'a', 0xFF, 0x00, 0xEA}), 3), kCodes2},
+        {"EA run with 00 first: first dialect", kLead + ByteList({0xEA, 0x00, 0xFF, 0xEA}) + Repeat(kF9, 6), 0},
+        {"EA run with 00 then C7 groups", kLead + ByteList({0xEA, 0x00, 0xEA}) + Repeat(kC7, 6), kCodes1},
+        {"EA run without a close", kLead + Repeat(kC7, 5) + ByteList({0xEA, 'a'}), 0},
+        {"BC pads score when the code repeats", kLead + Repeat(ByteList({0xBC, 'x', 0xBC}), 6), kCodes1},
+        {"BC pad of other bytes is skipped", kLead + ByteList({0xBC, 'x', 'y'}) + Repeat(kC7, 6), kCodes1},
+        {"BE and BF are single bytes", kLead + Repeat(ByteList({0xBE, 0xBF}) + kC7, 6), kCodes1},
     };
 }
 
-void ExpectCodeCases(const std::vector<CodeCase> &cases) {
-    const std::set<uint16_t> family = {kCodes1, kCodes2};
-    for (const CodeCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(RunChecker(FICheckFunctionCodes, c.bytes), c.expected);
-        ExpectIdentified(c.bytes, c.expected, family);
-    }
+// Each case through the checker alone, then through the whole table.
+void ExpectCodeCases(const std::vector<IdCase> &cases) {
+    fitest::ExpectChecked(FICheckFunctionCodes, cases);
+    fitest::ExpectIdentifiedWithin(cases, {kCodes1, kCodes2});
 }
 
 TEST(Markup, FunctionCodesFixedAndTwoLengthGroups) { ExpectCodeCases(FixedAndTwoLengthCases()); }
@@ -396,8 +383,8 @@ TEST(Markup, FunctionCodeScanStopsAtItsCount) {
 // or x2, rejects at once, as inside a body: the host is asked for more once.
 // (Read as a byte, it would be searched past, or compared, and read again.)
 TEST(Markup, FunctionCodeEndOfDataInsideAnE2OpeningRejectsAtOnce) {
-    const Bytes e2 = kLead + Hex({0xE2, 1, 2, 3, 4, 5, 6});
-    for (const Bytes &b : {e2 + Str("a"), e2 + Hex({0xFF}), e2 + Hex({0xFF, 1})}) {
+    const Bytes e2 = kLead + ByteList({0xE2, 1, 2, 3, 4, 5, 6});
+    for (const Bytes &b : {e2 + Text("a"), e2 + ByteList({0xFF}), e2 + ByteList({0xFF, 1})}) {
         fitest::CountingObject obj(b);
         FIReader *r = FIReaderCreate(&obj.io);
         EXPECT_EQ(FICheckFunctionCodes(r), 0) << b.size();
@@ -413,10 +400,10 @@ TEST(Markup, CheckersRewindAndAnswerAlikeWhenCalledTwice) {
         uint16_t id;
     };
     const Case cases[] = {
-        {FICheckHtml, Str("<html>"), kHtml},
-        {FICheckXml, Str("<?xml version=\"1.0\"?>"), kXml},
-        {FICheckMailHeaders, Str("From: a\r\nTo: b\r\n"), kMail},
-        {FICheckVCard, Str("BEGIN:VCARD\r\n"), kVCard},
+        {FICheckHtml, Text("<html>"), kHtml},
+        {FICheckXml, Text("<?xml version=\"1.0\"?>"), kXml},
+        {FICheckMailHeaders, Text("From: a\r\nTo: b\r\n"), kMail},
+        {FICheckVCard, Text("BEGIN:VCARD\r\n"), kVCard},
         {FICheckFunctionCodes, Repeat(kC7, 6), kCodes1},
     };
     for (const Case &c : cases) {
@@ -450,14 +437,14 @@ TEST(Markup, SizedBlockMatchesOrRestoresThePosition) {
         {"length 3072", Block(3072, 3072), false, 0},
         {"length 0", Block(0, 0), false, 0},
         {"trailing length differs", Block(8, 9), false, 0},
-        {"trailing length cut short", Hex({0, 0, 0, 2, 'a', 'b', 0, 0}), false, 0},
-        {"body past the end of data", Hex({0, 0, 0, 9, 'a'}), false, 0},
-        {"leading length cut short", Hex({0, 0}), false, 0},
+        {"trailing length cut short", ByteList({0, 0, 0, 2, 'a', 'b', 0, 0}), false, 0},
+        {"body past the end of data", ByteList({0, 0, 0, 9, 'a'}), false, 0},
+        {"leading length cut short", ByteList({0, 0}), false, 0},
         {"nothing at all", Bytes(), false, 0},
     };
     for (const SizedCase &c : cases) {
         SCOPED_TRACE(c.what);
-        fitest::CountingObject obj(Hex({0xC9}) + c.bytes);
+        fitest::CountingObject obj(ByteList({0xC9}) + c.bytes);
         FIReader *r = FIReaderCreate(&obj.io);
         ASSERT_EQ(FIGetByte(r), 0xC9);
         EXPECT_EQ(FIMatchSizedBlock(r), c.matches);

@@ -12,12 +12,28 @@
 #include "checkers/checkers.h"
 #include "fi/fi_host.h"
 #include "io/reader.h"
+#include "formats/registry.h"
 #include "support/cfb_writer.h"
 #include "support/counting_object.h"
 #include "support/counting_source.h"
 #include "support/identify.h"
 
 namespace {
+
+using fiformat::kMicrosoftExcel2000OrLaterWorkbook;
+using fiformat::kMicrosoftExcel5095Workbook;
+using fiformat::kMicrosoftExcel97Workbook;
+using fiformat::kMicrosoftPowerPoint40Presentation;
+using fiformat::kMicrosoftPowerPoint9597DualFormatPresentatio;
+using fiformat::kMicrosoftPowerPoint95Presentation;
+using fiformat::kMicrosoftPowerPointPresentationWithoutClassI;
+using fiformat::kMicrosoftWord2000OrLaterDocument;
+using fiformat::kMicrosoftWord6095Document;
+using fiformat::kMicrosoftWord97Document;
+using fiformat::kPerfectOfficeGraphicsStorage;
+using fiformat::kQuattroPro9Notebook;
+using fiformat::kQuattroProNotebookNovellStorage;
+using fiformat::kQuattroProNotebookPerfectOfficeStorage;
 
 using fitest::CfbWriter;
 using fitest::ClassIdFrom;
@@ -196,28 +212,28 @@ TEST(StorageByStreams, FirstNamePresentDecidesAndItsBytesRefine) {
     const Case cases[] = {
         {"no known names", {{"Contents", B({1, 2, 3})}}, 0},
         {"empty storage", {}, 0},
-        {"PP40 before everything", {{"PP40", {}}, {"PP97_DUALSTORAGE", {}, true}, {"PowerPoint Document", B({3, 0})}}, 1538},
-        {"dual storage before the document", {{"PP97_DUALSTORAGE", {}, true}, {"PowerPoint Document", B({3, 0})}}, 1592},
+        {"PP40 before everything", {{"PP40", {}}, {"PP97_DUALSTORAGE", {}, true}, {"PowerPoint Document", B({3, 0})}}, kMicrosoftPowerPoint40Presentation},
+        {"dual storage before the document", {{"PP97_DUALSTORAGE", {}, true}, {"PowerPoint Document", B({3, 0})}}, kMicrosoftPowerPoint9597DualFormatPresentatio},
         {"dual name held by a stream", {{"PP97_DUALSTORAGE", B({1})}}, 0},
-        {"PowerPoint 03 00", {{"PowerPoint Document", B({3, 0, 0, 0})}}, 1543},
-        {"PowerPoint 00 00", {{"PowerPoint Document", B({0, 0})}}, 1600},
+        {"PowerPoint 03 00", {{"PowerPoint Document", B({3, 0, 0, 0})}}, kMicrosoftPowerPoint95Presentation},
+        {"PowerPoint 00 00", {{"PowerPoint Document", B({0, 0})}}, kMicrosoftPowerPointPresentationWithoutClassI},
         {"PowerPoint of one byte", {{"PowerPoint Document", B({3})}}, 0},
-        {"Word mark EC A5 C1 00, no summary", {{"WordDocument", Cat(kWordMark, B({1, 2}))}}, 1146},
-        {"Word mark A5 EC 00 C1", {{"WordDocument", B({0xA5, 0xEC, 0x00, 0xC1})}}, 1146},
-        {"Word EC A5 C2 00", {{"WordDocument", B({0xEC, 0xA5, 0xC2, 0x00})}}, 1082},
+        {"Word mark EC A5 C1 00, no summary", {{"WordDocument", Cat(kWordMark, B({1, 2}))}}, kMicrosoftWord2000OrLaterDocument},
+        {"Word mark A5 EC 00 C1", {{"WordDocument", B({0xA5, 0xEC, 0x00, 0xC1})}}, kMicrosoftWord2000OrLaterDocument},
+        {"Word EC A5 C2 00", {{"WordDocument", B({0xEC, 0xA5, 0xC2, 0x00})}}, kMicrosoftWord6095Document},
         {"Word mark with an 8.0 writer",
-         {{"WordDocument", kWordMark}, {kSummary, PropertySet({{18, "Microsoft Word 8.0"}})}}, 1126},
+         {{"WordDocument", kWordMark}, {kSummary, PropertySet({{18, "Microsoft Word 8.0"}})}}, kMicrosoftWord97Document},
         {"Word stream of three bytes stops the search", {{"WordDocument", B({0xEC, 0xA5, 0xC1})}, {"Workbook", Workbook(1997)}}, 0},
-        {"NOVELL_MAIN", {{"NOVELL_MAIN", {}}}, 1433},
-        {"PerfectOffice 00 00 02 00 07 10", {{"PerfectOffice_MAIN", B({0, 0, 2, 0, 7, 0x10})}}, 1444},
-        {"PerfectOffice 00 00 02 00 07 11", {{"PerfectOffice_MAIN", B({0, 0, 2, 0, 7, 0x11})}}, 1555},
+        {"NOVELL_MAIN", {{"NOVELL_MAIN", {}}}, kQuattroProNotebookNovellStorage},
+        {"PerfectOffice 00 00 02 00 07 10", {{"PerfectOffice_MAIN", B({0, 0, 2, 0, 7, 0x10})}}, kQuattroProNotebookPerfectOfficeStorage},
+        {"PerfectOffice 00 00 02 00 07 11", {{"PerfectOffice_MAIN", B({0, 0, 2, 0, 7, 0x11})}}, kPerfectOfficeGraphicsStorage},
         {"PerfectOffice of five bytes", {{"PerfectOffice_MAIN", B({0, 0, 2, 0, 7})}}, 0},
-        {"Book before Workbook", {{"Book", {}}, {"Workbook", Workbook(1997)}}, 1424},
-        {"BOOK", {{"BOOK", B({9, 8})}}, 1424},
-        {"Workbook of 1997", {{"Workbook", Workbook(1997)}}, 1446},
-        {"Workbook of 1996", {{"Workbook", Workbook(1996)}}, 1438},
-        {"Workbook of ten bytes", {{"Workbook", Prefix(Workbook(1997), 10)}}, 1438},
-        {"NativeContent of eight bytes", {{"NativeContent_MAIN", B({9, 9, 9, 9, 9, 9, 9, 9})}}, 1445},
+        {"Book before Workbook", {{"Book", {}}, {"Workbook", Workbook(1997)}}, kMicrosoftExcel5095Workbook},
+        {"BOOK", {{"BOOK", B({9, 8})}}, kMicrosoftExcel5095Workbook},
+        {"Workbook of 1997", {{"Workbook", Workbook(1997)}}, kMicrosoftExcel2000OrLaterWorkbook},
+        {"Workbook of 1996", {{"Workbook", Workbook(1996)}}, kMicrosoftExcel97Workbook},
+        {"Workbook of ten bytes", {{"Workbook", Prefix(Workbook(1997), 10)}}, kMicrosoftExcel97Workbook},
+        {"NativeContent of eight bytes", {{"NativeContent_MAIN", B({9, 9, 9, 9, 9, 9, 9, 9})}}, kQuattroPro9Notebook},
         {"NativeContent of seven bytes", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W'})}}, 0},
     };
     for (const Case &c : cases) {
@@ -254,7 +270,7 @@ TEST(NativeContent, OnlyTheQuattroStartIsAccepted) {
         uint16_t id;
     };
     const Case cases[] = {
-        {"01 00 0E 00 QPW9", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9', 0})}}, 1445},
+        {"01 00 0E 00 QPW9", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9', 0})}}, kQuattroPro9Notebook},
         {"QPW8", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '8'})}}, 0},
         {"only the first value", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0})}}, 0},
         {"no such stream", {{"Other", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9'})}}, 0},
@@ -281,21 +297,21 @@ TEST(SummaryInfoVersion, TheWritersVersionInTheApplicationNameDecides) {
         uint16_t id;
     };
     const Case cases[] = {
-        {"no summary stream", {{"WordDocument", kWordMark}}, 1146},
-        {"three bytes", {{kSummary, B({0xFE, 0xFF, 0})}}, 1126},
-        {"FF FE 00 00", {{kSummary, Cat(B({0xFF, 0xFE, 0, 0}), Bytes(100, 0))}}, 1146},
-        {"9.0", {{kSummary, PropertySet({{18, "Microsoft Word 9.0"}})}}, 1146},
-        {"8.0", {{kSummary, PropertySet({{18, "Microsoft Word 8.0"}})}}, 1126},
-        {"8.0 after other properties", {{kSummary, PropertySet({{2, "Title"}, {9, "x"}, {18, "Microsoft Word 8.0"}})}}, 1126},
-        {"7.0", {{kSummary, PropertySet({{18, "Microsoft Word 7.0"}})}}, 1146},
-        {"8.1", {{kSummary, PropertySet({{18, "Microsoft Word 8.1"}})}}, 1146},
-        {"no property 18", {{kSummary, PropertySet({{2, "Title"}, {9, "x"}})}}, 1146},
-        {"no properties", {{kSummary, PropertySet({})}}, 1146},
-        {"count past the end", {{kSummary, countPastEnd}}, 1126},
-        {"section past the end", {{kSummary, sectionPastEnd}}, 1126},
-        {"value beyond 32-bit offsets", {{kSummary, farValue}}, 1146},
-        {"name cut short", {{kSummary, shortName}}, 1146},
-        {"stream of eight bytes", {{kSummary, B({0xFE, 0xFF, 0, 0, 0, 0, 0, 0})}}, 1126},
+        {"no summary stream", {{"WordDocument", kWordMark}}, kMicrosoftWord2000OrLaterDocument},
+        {"three bytes", {{kSummary, B({0xFE, 0xFF, 0})}}, kMicrosoftWord97Document},
+        {"FF FE 00 00", {{kSummary, Cat(B({0xFF, 0xFE, 0, 0}), Bytes(100, 0))}}, kMicrosoftWord2000OrLaterDocument},
+        {"9.0", {{kSummary, PropertySet({{18, "Microsoft Word 9.0"}})}}, kMicrosoftWord2000OrLaterDocument},
+        {"8.0", {{kSummary, PropertySet({{18, "Microsoft Word 8.0"}})}}, kMicrosoftWord97Document},
+        {"8.0 after other properties", {{kSummary, PropertySet({{2, "Title"}, {9, "x"}, {18, "Microsoft Word 8.0"}})}}, kMicrosoftWord97Document},
+        {"7.0", {{kSummary, PropertySet({{18, "Microsoft Word 7.0"}})}}, kMicrosoftWord2000OrLaterDocument},
+        {"8.1", {{kSummary, PropertySet({{18, "Microsoft Word 8.1"}})}}, kMicrosoftWord2000OrLaterDocument},
+        {"no property 18", {{kSummary, PropertySet({{2, "Title"}, {9, "x"}})}}, kMicrosoftWord2000OrLaterDocument},
+        {"no properties", {{kSummary, PropertySet({})}}, kMicrosoftWord2000OrLaterDocument},
+        {"count past the end", {{kSummary, countPastEnd}}, kMicrosoftWord97Document},
+        {"section past the end", {{kSummary, sectionPastEnd}}, kMicrosoftWord97Document},
+        {"value beyond 32-bit offsets", {{kSummary, farValue}}, kMicrosoftWord2000OrLaterDocument},
+        {"name cut short", {{kSummary, shortName}}, kMicrosoftWord2000OrLaterDocument},
+        {"stream of eight bytes", {{kSummary, B({0xFE, 0xFF, 0, 0, 0, 0, 0, 0})}}, kMicrosoftWord97Document},
     };
     for (const Case &c : cases) {
         CheckRun run = RunChecker(&FICheckSummaryInfoVersion, BuildStorage(c.elements));
@@ -311,10 +327,10 @@ TEST(WorkbookYear, TheFirstRecordsYearDecides) {
         uint16_t id;
     };
     const Case cases[] = {
-        {"CC 07", {{"Workbook", Workbook(0x07CC)}}, 1438},
-        {"CD 07", {{"Workbook", Workbook(0x07CD)}}, 1446},
-        {"eleven bytes", {{"Workbook", Prefix(Workbook(0x07CD), 11)}}, 1438},
-        {"no Workbook", {{"Book", Workbook(0x07CD)}}, 1438},
+        {"CC 07", {{"Workbook", Workbook(0x07CC)}}, kMicrosoftExcel97Workbook},
+        {"CD 07", {{"Workbook", Workbook(0x07CD)}}, kMicrosoftExcel2000OrLaterWorkbook},
+        {"eleven bytes", {{"Workbook", Prefix(Workbook(0x07CD), 11)}}, kMicrosoftExcel97Workbook},
+        {"no Workbook", {{"Book", Workbook(0x07CD)}}, kMicrosoftExcel97Workbook},
     };
     for (const Case &c : cases) {
         CheckRun run = RunChecker(&FICheckWorkbookYear, BuildStorage(c.elements));
@@ -347,8 +363,8 @@ TEST(StorageCheckers, AStreamsReaderNeedsNoAllocation) {
     const Case cases[] = {
         {&FICheckStorageByStreams, 0},
         {&FICheckNativeContent, 0},
-        {&FICheckSummaryInfoVersion, 1126},
-        {&FICheckWorkbookYear, 1438},
+        {&FICheckSummaryInfoVersion, kMicrosoftWord97Document},
+        {&FICheckWorkbookYear, kMicrosoftExcel97Workbook},
     };
     const Bytes file = BuildStorage({{"WordDocument", kWordMark},
                                      {"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9'})},
@@ -376,8 +392,8 @@ TEST(StorageCheckers, AnObjectThatIsNoStorageGetsTheDefaultWithoutAnOpen) {
     const Case cases[] = {
         {&FICheckStorageByStreams, 0},
         {&FICheckNativeContent, 0},
-        {&FICheckSummaryInfoVersion, 1146},
-        {&FICheckWorkbookYear, 1438},
+        {&FICheckSummaryInfoVersion, kMicrosoftWord2000OrLaterDocument},
+        {&FICheckWorkbookYear, kMicrosoftExcel97Workbook},
     };
     for (const Case &c : cases) {
         fitest::CountingObject object(BuildStorage({{"WordDocument", kWordMark}, {"Workbook", Workbook(1997)}}));
@@ -403,18 +419,18 @@ TEST(StorageIdentification, ClassIdsAndStreamsGiveTheTablesAnswers) {
         uint16_t id;
     };
     const Case cases[] = {
-        {"Quattro class with QPW9", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9'})}}, quattro, 1445},
-        {"Quattro class, other start", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '8'})}}, quattro, 1433},
-        {"Quattro class, no stream", {}, quattro, 1433},
-        {"Word class, no summary", {{"WordDocument", kWordMark}}, word, 1146},
-        {"Word class, 8.0 writer", {{kSummary, PropertySet({{18, "Microsoft Word 8.0"}})}}, word, 1126},
-        {"Excel class, 1996", {{"Workbook", Workbook(1996)}}, excel, 1438},
-        {"Excel class, 1997", {{"Workbook", Workbook(1997)}}, excel, 1446},
-        {"no class, Word stream", {{"WordDocument", B({0xEC, 0xA5, 0xC2, 0x00})}}, {}, 1082},
-        {"no class, v4", {{"PowerPoint Document", B({3, 0})}}, {}, 1543},
+        {"Quattro class with QPW9", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '9'})}}, quattro, kQuattroPro9Notebook},
+        {"Quattro class, other start", {{"NativeContent_MAIN", B({1, 0, 0x0E, 0, 'Q', 'P', 'W', '8'})}}, quattro, kQuattroProNotebookNovellStorage},
+        {"Quattro class, no stream", {}, quattro, kQuattroProNotebookNovellStorage},
+        {"Word class, no summary", {{"WordDocument", kWordMark}}, word, kMicrosoftWord2000OrLaterDocument},
+        {"Word class, 8.0 writer", {{kSummary, PropertySet({{18, "Microsoft Word 8.0"}})}}, word, kMicrosoftWord97Document},
+        {"Excel class, 1996", {{"Workbook", Workbook(1996)}}, excel, kMicrosoftExcel97Workbook},
+        {"Excel class, 1997", {{"Workbook", Workbook(1997)}}, excel, kMicrosoftExcel2000OrLaterWorkbook},
+        {"no class, Word stream", {{"WordDocument", B({0xEC, 0xA5, 0xC2, 0x00})}}, {}, kMicrosoftWord6095Document},
+        {"no class, v4", {{"PowerPoint Document", B({3, 0})}}, {}, kMicrosoftPowerPoint95Presentation},
         // Storage deviation 1: section + value offset + 23 in 64 bits. In 32
         // bits 48 + 0xFFFFFFF9 + 23 wraps to 64, where "8.0" stands (1126).
-        {"Word class, the version's place wraps past 4 GB onto 8.0", {{kSummary, WrappedVersionPlace()}}, word, 1146},
+        {"Word class, the version's place wraps past 4 GB onto 8.0", {{kSummary, WrappedVersionPlace()}}, word, kMicrosoftWord2000OrLaterDocument},
     };
     for (const Case &c : cases) {
         for (int version : {3, 4}) {
@@ -430,7 +446,7 @@ uint64_t BytesReadIdentifying(Bytes file) {
     uint16_t id = 0;
     FIIdHandle(io, &id);
     io->Close(io);
-    EXPECT_EQ(id, 1146);
+    EXPECT_EQ(id, kMicrosoftWord2000OrLaterDocument);
     return meter.bytes;
 }
 

@@ -64,6 +64,4 @@ IOERR Open(IOObject **, uint32_t, void *spec, uint32_t) {
 CountingObject::CountingObject(std::vector<uint8_t> bytes, std::string fileName)
     : io{&Close, &Read, nullptr, &Seek, &Tell, &GetInfo, &Open}, data(std::move(bytes)), name(std::move(fileName)) {}
 
-std::vector<uint8_t> Bytes(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
 }  // namespace fitest

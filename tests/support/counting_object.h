@@ -33,6 +33,4 @@ struct CountingObject {
     int HostCalls() const { return reads + seeks + tells; }
 };
 
-std::vector<uint8_t> Bytes(const std::string &s);
-
 }  // namespace fitest

@@ -3,6 +3,7 @@
 // forward and back, the other a file of whole 512-byte blocks whose first
 // block holds a sentinel slot.
 #include "checkers/checkers.h"
+#include "io/positioned.h"
 #include "io/primitives.h"
 
 namespace {
@@ -21,14 +22,11 @@ constexpr uint32_t kLeadBlockStart = 10;
 constexpr int64_t kPreviousReferenceField = 4;
 constexpr int64_t kLengthField = 8;
 constexpr int64_t kRecordHeaderSize = 10;
-constexpr int64_t kMaxOffset = 0xFFFFFFFF;
 
-// Offsets are worked out in 64 bits so that a reference near the top of the
-// range cannot wrap round to the start of the file.
-bool SeekTo(FIReader *r, int64_t offset) {
-    if (offset < 0 || offset > kMaxOffset) return false;
-    return FIReaderSeek(r, static_cast<uint32_t>(offset), IOSEEK_SET) == 0;
-}
+// Offsets are worked out in 64 bits, and SeekTo refuses those beyond a
+// position, so that a reference near the top of the range cannot wrap round
+// to the start of the file.
+using fiio::SeekTo;
 
 // A reference cut short by end of data can link nothing, so it fails here.
 bool ReadReference(FIReader *r, int64_t *reference) {

@@ -4,6 +4,7 @@
 // offsets it needs, so where the signature program left the reader does not
 // matter.
 #include "checkers/checkers.h"
+#include "io/positioned.h"
 #include "io/primitives.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr uint16_t kIdFieldListTableV8 = 1207;
 constexpr uint16_t kIdFieldListTableWide = 1217;
 constexpr uint16_t kIdRepeatedKeyTable = 1212;
 
-bool SeekTo(FIReader *r, uint32_t offset) { return FIReaderSeek(r, offset, IOSEEK_SET) == 0; }
+using fiio::SeekTo;
 
 // --- descriptor header -----------------------------------------------------
 

@@ -6,9 +6,8 @@
 #include <initializer_list>
 
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
 #include "io/head_scan.h"
-#include "io/primitives.h"
+#include "io/positioned.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ constexpr int16_t kExamineLimit = 4096;
 constexpr uint16_t kPlus = 0x2B;
 constexpr uint16_t kLeadingPlusBonus = 30;
 constexpr uint16_t kCodeIntroducer = 0xAE;
-constexpr int32_t kStepBackOverCode = -2;
 // Every examined 0xAE may consume the two bytes after it.
 constexpr uint32_t kLongestScan = 3 * uint32_t(kExamineLimit) + 1;
 static_assert(kLongestScan <= kHeadCacheSize, "the head can hold the longest scan");
@@ -75,45 +73,16 @@ bool IsBreakTriple(uint16_t before, uint16_t prev, uint16_t cur) {
 
 bool IsPlusCode(uint16_t prev, uint16_t cur) { return prev == kPlus && (cur == 0xD1 || cur == 0xD2 || cur == 0xD4); }
 
-// After 0xAE: a listed code is consumed and scored; any other pair is put
-// back so that its bytes are examined in turn. False when the scan must stop.
-bool TakeLetterCode(FIReader *r, Census *census) {
-    int32_t pair = FIReadBE16(r);
-    if (pair < 0) return false;
-    if (IsLetterCode(pair)) {
-        ++census->letters;
-        return true;
-    }
-    return fidoc::SeekBy(r, kStepBackOverCode);
-}
-
-void Count(FIReader *r, Census *census) {
-    uint16_t current = FIGetByte(r);
-    uint16_t previous = 0, beforePrevious = 0;
-    int16_t remaining = current == kEndOfData ? 0 : kExamineLimit;
-    if (current == kPlus) census->plus = kLeadingPlusBonus;
-    census->leadsNonZero = current != 0;
-    while (remaining > 0) {
-        bool goOn = true;
-        if (IsBreakTriple(beforePrevious, previous, current)) ++census->breaks;
-        if (IsPlusCode(previous, current)) ++census->plus;
-        if (current == kCodeIntroducer) goOn = TakeLetterCode(r, census);
-        beforePrevious = previous;
-        previous = current;
-        current = FIGetByte(r);
-        if (current == kEndOfData) goOn = false;
-        --remaining;
-        if (!goOn) break;
-    }
-}
-
-// The same census over the file's head held in memory, in jumps from one
-// byte that can matter to the next: only a current byte of a triple or a
-// plus code, or 0xAE, changes a count, and the bytes examined between two
-// such places are a plain run of the block. A listed code ends a run, since
-// its two letters are not examined: the next run starts after them, with
-// 0xAE as its previous byte. False when the scan needs bytes beyond those
-// held (the caller then asks for more, or reads through the reader).
+// The census over the file's first bytes, in jumps from one byte that can
+// matter to the next. Byte by byte, the first kExamineLimit bytes are
+// examined: a line-break triple or a plus code ending at a byte counts, and
+// after 0xAE a listed two-letter code is counted and consumed (its letters
+// are not examined), while any other pair is examined in turn. Only a
+// current byte of a triple or a plus code, or 0xAE, changes a count, so the
+// bytes examined between two such places are a plain run of the block. A
+// listed code ends a run: the next run starts after its letters, with 0xAE
+// as its previous byte. False when the scan needs bytes beyond those held
+// (the caller then asks for more).
 constexpr uint8_t kActiveBytes[] = {0x52, 0x0A, 0x0F, 0xD1, 0xD2, 0xD4, kCodeIntroducer};
 
 struct Run {
@@ -169,6 +138,15 @@ bool CountInHead(const uint8_t *p, uint32_t length, bool wholeFile, Census *cens
 // bytes are exactly the first kExamineLimit.
 constexpr uint8_t kPatternBytes[] = {0x0B, 0x0E, 0x0F, 0xD1, 0xD2, 0xD4, kCodeIntroducer};
 
+// The file's first bytes through the reader, up to a full buffer; how many.
+template <size_t N>
+uint32_t ReadFirstBytes(FIReader *r, uint8_t (&buffer)[N]) {
+    if (!fiio::SeekTo(r, 0)) return 0;
+    uint32_t length = 0;
+    for (uint16_t c; length < N && (c = FIGetByte(r)) != kEndOfData;) buffer[length++] = uint8_t(c);
+    return length;
+}
+
 uint16_t Decide(const Census &c) {
     if (c.plus > kPlusMin && c.plus >= c.breaks && c.plus >= c.letters) return kIdPlusCodes;
     if (c.breaks > kBreakMin && c.breaks >= c.plus && c.breaks >= c.letters) return kIdLineBreaks;
@@ -179,7 +157,7 @@ uint16_t Decide(const Census &c) {
 }  // namespace
 
 uint16_t FICheckCodeCensus(FIReader *r) {
-    if (!fidoc::SeekTo(r, 0)) return 0;
+    if (!fiio::SeekTo(r, 0)) return 0;
     if (FIHeadLacksAll(r, kExamineLimit, kPatternBytes)) return 0;
     // The examined bytes usually end at 4096; consumed codes can carry them
     // up to three times as far.
@@ -191,7 +169,11 @@ uint16_t FICheckCodeCensus(FIReader *r) {
         Census census;
         if (CountInHead(head, length, wholeFile, &census)) return Decide(census);
     }
+    // No identification holds the head: the same census over the bytes read
+    // here, as many as the longest scan can reach, which it always completes.
+    uint8_t bytes[kLongestScan];
+    uint32_t length = ReadFirstBytes(r, bytes);
     Census census;
-    Count(r, &census);
+    CountInHead(bytes, length, length < kLongestScan, &census);
     return Decide(census);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
+#include "io/positioned.h"
 #include "io/head_scan.h"
 
 namespace {
@@ -142,7 +142,7 @@ bool TooFewPossibleMarks(FIReader *r) {
 }  // namespace
 
 uint16_t FICheckHighBitText(FIReader *r) {
-    if (!fidoc::SeekTo(r, 0)) return 0;
+    if (!fiio::SeekTo(r, 0)) return 0;
     if (TooFewPossibleMarks(r)) return 0;
     uint16_t c[5];
     for (uint16_t &v : c) v = FIGetFoldedByte(r);

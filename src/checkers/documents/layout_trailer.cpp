@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
+#include "io/positioned.h"
 
 namespace {
 
-using fidoc::SeekBy;
-using fidoc::SeekTo;
+using fiio::SeekBy;
+using fiio::SeekTo;
 
 constexpr uint16_t kIdEarlyLayout = 1020;
 constexpr uint16_t kIdLateLayout = 1024;

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
+#include "io/positioned.h"
 #include "io/head_scan.h"
 
 namespace {
 
-using fidoc::SeekTo;
+using fiio::SeekTo;
 
 constexpr uint16_t kIdEscapeHeader = 1019;
 constexpr uint16_t kIdPipeSequence120 = 1021;
@@ -104,7 +104,7 @@ uint16_t FICheckPipeSequence118(FIReader *r) {
 
 uint16_t FICheckWordProHeader(FIReader *r) {
     if (!SeekTo(r, kWordProTagOffset)) return 0;
-    if (fidoc::NextBytesAre(r, kWordProEarlyTag)) return kIdWordProEarly;
+    if (fiio::NextBytesAre(r, kWordProEarlyTag)) return kIdWordProEarly;
     if (!SeekTo(r, kWordProVersionOffset)) return 0;
     uint16_t version = FIGetByte(r);
     FIGetByte(r);  // byte 49 belongs to the version field but does not decide

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
+#include "io/positioned.h"
 #include "io/primitives.h"
 
 namespace {
 
-using fidoc::SeekTo;
+using fiio::SeekTo;
 
 constexpr uint16_t kIdLengthChain = 1018;
 constexpr uint16_t kIdWordChecksum = 1010;

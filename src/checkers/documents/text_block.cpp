@@ -2,13 +2,13 @@
 // marker FF 03 B3 (1006, 1007, 1039), and documents whose directory entry of
 // kind 99 points at a 0xB3 byte in the data area (1041).
 #include "checkers/checkers.h"
-#include "checkers/documents/positioned.h"
+#include "io/positioned.h"
 #include "io/primitives.h"
 
 namespace {
 
-using fidoc::ByteAt;
-using fidoc::SeekTo;
+using fiio::ByteAt;
+using fiio::SeekTo;
 
 constexpr uint16_t kIdPlainHeader = 1006;
 constexpr uint16_t kIdLetteredHeader = 1007;
@@ -85,7 +85,7 @@ bool ReadBlockHeader(FIReader *r, BlockHeader *h) {
 // True when the block is a text block and carries the marker.
 bool BlockIsMarked(FIReader *r, uint32_t block) {
     if (block < kFirstTextBlock) return false;
-    return SeekTo(r, block * kBlockSize + kMarkerInBlock) && fidoc::NextBytesAre(r, kBlockMarker);
+    return SeekTo(r, block * kBlockSize + kMarkerInBlock) && fiio::NextBytesAre(r, kBlockMarker);
 }
 
 }  // namespace
@@ -109,17 +109,17 @@ uint16_t FICheckTextDirectory(FIReader *r) {
     if (!SeekTo(r, 0)) return 0;
     int32_t count = FIReadLE16(r);
     if (count != kDirectorySmall && count != kDirectoryLarge) return 0;
-    FISkipBytes(2, r);
+    FISkipBytes(r, 2);
     const uint32_t dataStart = kDirectoryStart + kEntrySize * static_cast<uint32_t>(count);
     for (int32_t entry = 0; entry < count; ++entry) {
         int32_t kind = FIReadLE16(r);
         if (kind < 0) return 0;
         if (kind != kTextEntryKind) {
-            FISkipBytes(kEntryRestAfterKind, r);
+            FISkipBytes(r, kEntryRestAfterKind);
             continue;
         }
         if (FIReadLE16(r) != kTextEntryCheck) return 0;
-        FISkipBytes(kTextEntryGap, r);
+        FISkipBytes(r, kTextEntryGap);
         uint16_t a = FIGetByte(r), b = FIGetByte(r), c = FIGetByte(r);
         if (c == kEndOfData) return 0;  // the directory itself is cut short
         uint32_t offset = a | (uint32_t{b} << 8) | (uint32_t{c} << 16);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "checkers/checkers.h"
+#include "io/white_space.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr size_t kKeywordBytes = 6;
 constexpr char kDefine[] = "#defin";
 constexpr char kStatic[] = "static";
 
-bool IsWhiteSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using fiio::IsWhiteSpace;
 
 // Copies the run of non-white-space bytes at index (at most 48 of them, and
 // never past n) into token, NUL-ended, and returns the index after it.

@@ -97,7 +97,7 @@ bool SkipBeginMetafile(FIReader *reader, uint16_t *taken) {
         len = static_cast<uint16_t>(len - 1);
         headerSize = static_cast<uint16_t>(headerSize + 1);
     }
-    FISkipBytes(len, reader);  // a skip into the end of data shows at the next header
+    FISkipBytes(reader, len);  // a skip into the end of data shows at the next header
     *taken = static_cast<uint16_t>(headerSize + len);
     return true;
 }
@@ -134,7 +134,7 @@ uint16_t FICheckCgmBinary(FIReader *reader) {
             pos = static_cast<uint16_t>(pos + 2);
         }
         len = RoundToEven(len);
-        FISkipBytes(len, reader);
+        FISkipBytes(reader, len);
         pos = static_cast<uint16_t>(pos + len);
         if (PastLimit(pos)) return 0;
     }

@@ -3,6 +3,7 @@
 // (group code 999).
 #include "checkers/checkers.h"
 #include "checkers/graphics/text_lines.h"
+#include "io/white_space.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr char kSectionWord[] = "SECTION";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsWhiteSpace(uint16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using fiio::IsWhiteSpace;
 
 // Takes the byte after a line-break byte: the partner byte of a two-byte
 // break belongs to it, anything else is left for the next read.
@@ -69,8 +70,8 @@ void SkipLeadingWhiteSpace(FIReader *reader) {
 
 }  // namespace
 
-int FIReadTextLine(char *dest, uint16_t maxLen, FIReader *reader) {
-    int result = 1;
+bool FIReadTextLine(FIReader *reader, char *dest, uint16_t maxLen) {
+    bool result = true;
     uint16_t stored = 0;
     while (stored < maxLen) {
         uint16_t c = FIGetByte(reader);
@@ -83,7 +84,7 @@ int FIReadTextLine(char *dest, uint16_t maxLen, FIReader *reader) {
             break;
         }
         if (c == kEndOfData) {
-            result = 0;
+            result = false;
             break;
         }
         dest[stored++] = static_cast<char>(c);
@@ -97,17 +98,17 @@ uint16_t FICheckDxfText(FIReader *reader) {
     SkipLeadingWhiteSpace(reader);
 
     char line[kMaxLineBytes + 1];
-    if (!FIReadTextLine(line, kMaxLineBytes, reader)) return 0;
+    if (!FIReadTextLine(reader, line, kMaxLineBytes)) return 0;
     for (;;) {
         uint32_t code = 0;
         if (!ParseGroupCode(line, &code)) return 0;
         if (code == kEntityCode) break;
         if (code != kCommentCode) return 0;
         // Comment text, then the next group code.
-        if (!FIReadTextLine(line, kMaxLineBytes, reader)) return 0;
-        if (!FIReadTextLine(line, kMaxLineBytes, reader)) return 0;
+        if (!FIReadTextLine(reader, line, kMaxLineBytes)) return 0;
+        if (!FIReadTextLine(reader, line, kMaxLineBytes)) return 0;
     }
     // The file may end right after the value.
-    FIReadTextLine(line, kMaxLineBytes, reader);
+    FIReadTextLine(reader, line, kMaxLineBytes);
     return IsSectionWord(line) ? kDxfText : 0;
 }

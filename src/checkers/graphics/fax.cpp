@@ -110,9 +110,9 @@ void FITranslateBytes(uint8_t *block, uint16_t count, const uint8_t table[kBitRe
     for (uint16_t i = 0; i < count; ++i) block[i] = table[block[i]];
 }
 
-int FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
+bool FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
                      uint32_t pattern, uint16_t skipBits) {
-    if (remaining == 0) return 0;
+    if (remaining == 0) return false;
     uint32_t window = LoadWindow(block, cursor->byte, remaining) << cursor->bit;
     while ((window & mask) != pattern) {
         window <<= 1;
@@ -122,22 +122,22 @@ int FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaini
         ++cursor->byte;
         cursor->bit = 0;
         if (remaining > kWindowBytes) window |= block[cursor->byte + kWindowBytes - 1];
-        if (--remaining == 0) return 0;
+        if (--remaining == 0) return false;
     }
     uint32_t bits = uint32_t{cursor->bit} + skipBits;
     cursor->byte = static_cast<uint16_t>(cursor->byte + bits / 8);
     cursor->bit = static_cast<uint8_t>(bits % 8);
-    return 1;
+    return true;
 }
 
-int FIHasTwoFaxLines(uint8_t *block, uint16_t count) {
+bool FIHasTwoFaxLines(uint8_t *block, uint16_t count) {
     uint8_t table[kBitReversalTableSize];
     FIBuildBitReversalTable(table);
     FITranslateBytes(block, count, table);
 
     int found = 0;
     for (uint16_t i = 0; i < count && found < 2; ++i) found += LineStartsInByte(block, i, count);
-    return found >= 2 ? 1 : 0;
+    return found >= 2;
 }
 
 namespace {

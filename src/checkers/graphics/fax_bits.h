@@ -20,10 +20,10 @@ void FITranslateBytes(uint8_t *block, uint16_t count, const uint8_t table[kBitRe
 // Searches forward from the cursor for 32 bits that, ANDed with mask, equal
 // pattern. `remaining` is the number of data bytes from the cursor's byte on;
 // bits past the data read as 0. On success the cursor moves `skipBits` past
-// the start of the match and the result is non-zero.
-int FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
+// the start of the match and the result is true.
+bool FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
                      uint32_t pattern, uint16_t skipBits);
 
-// 1 when the blank-line opening occurs twice in the first count bytes of the
-// block (bit-reversing those bytes in place), else 0.
-int FIHasTwoFaxLines(uint8_t *block, uint16_t count);
+// Whether the blank-line opening occurs twice in the first count bytes of
+// the block (bit-reversing those bytes in place).
+bool FIHasTwoFaxLines(uint8_t *block, uint16_t count);

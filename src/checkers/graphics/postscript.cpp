@@ -52,7 +52,7 @@ bool FollowsPercentAsPostScript(FIReader *r) {
 uint16_t FICheckEpsTiffPreview(FIReader *reader) {
     if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return 0;
     if (!NextBytesAre(reader, kBinaryEpsMagic, sizeof kBinaryEpsMagic)) return 0;
-    FISkipBytes(kSectionFieldsBeforeTiff, reader);
+    FISkipBytes(reader, kSectionFieldsBeforeTiff);
     // A header cut short counts as pointing at a preview: end of data ORs in 0xFF.
     uint8_t tiffOffset = 0;
     for (uint16_t i = 0; i < kTiffOffsetSize; ++i) tiffOffset |= LowByte(FIGetByte(reader));

@@ -8,8 +8,8 @@
 // Stores one line (at most maxLen bytes) and a NUL in dest, which has room
 // for maxLen + 1 bytes. A line ends at LF, CR, LF CR, CR LF or end of data;
 // a line that reaches maxLen ends there, the rest being the next line.
-// Returns 1, or 0 when end of data was met during this call.
-int FIReadTextLine(char *dest, uint16_t maxLen, FIReader *reader);
+// False when end of data was met during this call.
+bool FIReadTextLine(FIReader *reader, char *dest, uint16_t maxLen);
 
 // Reads the next 80-byte card record of the host object into FIScratch,
 // with its line break if any, and delivers the section letter (column 73)

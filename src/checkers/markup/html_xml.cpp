@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "checkers/checkers.h"
+#include "io/white_space.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr OfficeNamespace kOfficeNamespaces[] = {
     {"xmlns:p=\"urn:schemas-microsoft-com:office:powerpoint\"", kHtmlPowerPoint},
 };
 
-bool IsWhiteSpace(uint8_t c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+using fiio::IsWhiteSpace;
 
 uint8_t FoldToLower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c - 'A' + 'a') : c; }
 

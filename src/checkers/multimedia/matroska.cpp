@@ -98,7 +98,7 @@ uint16_t FICheckMatroska(FIReader *reader) {
             std::span<uint8_t> value(text.data(), static_cast<size_t>(size));
             return FIReadBytes(reader, value) ? IdOfDocType(value) : 0;
         }
-        if (FISkipBytes(static_cast<uint16_t>(size), reader) != 0) return 0;  // size <= kMaxHeaderSize
+        if (FISkipBytes(reader, static_cast<uint16_t>(size)) != 0) return 0;  // size <= kMaxHeaderSize
         used += size;
     }
     return 0;

@@ -1,5 +1,5 @@
-// Absolute positioning and single-byte reads shared by the document checkers,
-// which look at fields at fixed offsets rather than reading a stream.
+// Absolute positioning and single-byte reads for the checkers that look at
+// fields at fixed offsets rather than reading a stream.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,18 @@
 #include "fi/fi.h"
 #include "io/reader.h"
 
-namespace fidoc {
+namespace fiio {
 
-inline bool SeekTo(FIReader *reader, uint32_t offset) { return FIReaderSeek(reader, offset, IOSEEK_SET) == 0; }
+inline constexpr int64_t kLastSeekableOffset = 0xFFFFFFFF;
+
+// Moves to `offset` from the start of the file; false when the offset lies
+// outside what a reader position can hold (worked out in 64 bits, so that a
+// field near the top of the range cannot wrap round to the start) or the
+// host refuses.
+inline bool SeekTo(FIReader *reader, int64_t offset) {
+    if (offset < 0 || offset > kLastSeekableOffset) return false;
+    return FIReaderSeek(reader, static_cast<uint32_t>(offset), IOSEEK_SET) == 0;
+}
 
 // Moves by a signed distance from the current position; false when the
 // target would fall before the start of the file or the host refuses.
@@ -31,4 +40,4 @@ bool NextBytesAre(FIReader *reader, const uint8_t (&expected)[N]) {
     return true;
 }
 
-}  // namespace fidoc
+}  // namespace fiio

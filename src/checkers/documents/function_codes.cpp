@@ -8,7 +8,7 @@
 // the wrong shape, adds up evidence and notes which dialect each code points
 // to. Two dialects exist: 1023 and the later 1035, whose codes are partly
 // longer and partly new.
-#include "checkers/markup/function_codes.h"
+#include "checkers/documents/function_codes.h"
 
 #include <array>
 #include <initializer_list>
@@ -186,7 +186,7 @@ struct Scan {
     void EndScan() { count = kScanLimit; }
     bool PastLimit() const { return count > kScanLimit; }
     uint16_t Get() { return FIGetByte(reader); }
-    bool Skip(uint16_t n) { return FISkipBytes(n, reader) == 0; }
+    bool Skip(uint16_t n) { return FISkipBytes(reader, n) == 0; }
     bool Closes(uint8_t code) { return Get() == code; }
     void First(int16_t points) {
         score = int16_t(score + points);
