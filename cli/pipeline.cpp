@@ -44,15 +44,18 @@ void Pipeline::SubmitPending() {
     window_.push_back(Batch{std::move(pending_), {}, false});
     pending_ = {};
     pending_.reserve(kBatchSize);
-    // Workers start as batches arrive, so a run over a few files starts few threads.
-    if (workers_.size() < jobs_) StartWorkerLocked();
+    // Workers start as batches arrive and only while none waits for work,
+    // so a run over a few files starts few threads, and one that the walk
+    // cannot feed faster does not start threads that would only contend.
+    if (idleWorkers_ == 0 && workers_.size() < jobs_) StartWorkerLocked();
     if (workers_.empty()) {
         // Not even one thread could be started: identify here instead.
         ClaimAndIdentify(lock);
         return;
     }
+    bool wake = idleWorkers_ != 0;
     lock.unlock();
-    workAvailable_.notify_one();
+    if (wake) workAvailable_.notify_one();
 }
 
 void Pipeline::BeforeWaiting() {
@@ -94,7 +97,9 @@ void Pipeline::Work() {
     ::unshare(CLONE_FILES);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        ++idleWorkers_;
         workAvailable_.wait(lock, [this] { return closing_ || nextToClaim_ < base_ + window_.size(); });
+        --idleWorkers_;
         if (nextToClaim_ >= base_ + window_.size()) return;   // closing, nothing left to claim
         ClaimAndIdentify(lock);
     }

@@ -61,6 +61,7 @@ private:
     uint64_t base_ = 0;
     uint64_t nextToClaim_ = 0;
     bool closing_ = false;
+    unsigned idleWorkers_ = 0;         // workers waiting for a batch to claim
     bool producerWaiting_ = false;
     bool writing_ = false;             // a thread is writing outcomes, the lock released
     bool flushWanted_ = false;         // the producer asked for a flush that is not yet done
