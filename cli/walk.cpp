@@ -5,6 +5,8 @@
 #include "walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
@@ -60,9 +62,9 @@ struct CloseFolder {
 // stored throws).
 using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
 
-// The entries of a folder, sorted; false with errno set when it cannot be read.
-bool ReadFolder(const std::string &path, std::vector<Entry> &entries) {
-    FolderHandle dir(::opendir(path.c_str()));
+// The entries of an open folder (null: it could not be opened), sorted;
+// false with errno set when they cannot be read.
+bool ReadFolder(FolderHandle dir, std::vector<Entry> &entries) {
     if (dir == nullptr) return false;
     errno = 0;
     while (const dirent *d = ::readdir(dir.get())) {
@@ -75,6 +77,23 @@ bool ReadFolder(const std::string &path, std::vector<Entry> &entries) {
     if (readError != 0) { errno = readError; return false; }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
     return true;
+}
+
+// As opendir opens, but never through a link: an entry the folder calls a
+// folder and that is a link by the time it is opened is looked at by path.
+constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// The folder at path, or the one already open as descriptor (>= 0), which
+// the handle then owns.
+FolderHandle OpenFolder(const std::string &path, int descriptor) {
+    if (descriptor < 0) return FolderHandle(::opendir(path.c_str()));
+    DIR *dir = ::fdopendir(descriptor);
+    if (dir == nullptr) {
+        int error = errno;
+        ::close(descriptor);
+        errno = error;
+    }
+    return FolderHandle(dir);
 }
 
 class Walk {
@@ -109,22 +128,47 @@ private:
         return false;
     }
 
-    void Enter(const std::string &path, const struct stat &st) {
+    // descriptor: the folder opened already, or -1 to open it by its path.
+    void Enter(const std::string &path, const struct stat &st, int descriptor = -1) {
         if (OnStack(st)) {
+            if (descriptor >= 0) ::close(descriptor);
             sink_(FailedInput(path, "directory loop; already being walked"));
             return;
         }
         Folder folder{path, st.st_dev, st.st_ino, {}, 0};
-        if (!ReadFolder(path, folder.entries)) {
+        if (!ReadFolder(OpenFolder(path, descriptor), folder.entries)) {
             sink_(FailedInput(path, std::strerror(errno)));
             return;
         }
         stack_.push_back(std::move(folder));
     }
 
+    // A sub-folder the folder says is one: opened first and looked at
+    // through its descriptor, which walks its path once where a look and
+    // then an open would walk it twice. The walk runs on one thread, which
+    // every worker waits on. False, with nothing done, where it cannot be
+    // opened so; the look by path then decides as for any other entry.
+    bool EnterOpened(const std::string &path) {
+        int descriptor = ::open(path.c_str(), kFolderOpenFlags);
+        if (descriptor < 0) return false;
+        struct stat st;
+        if (::fstat(descriptor, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            ::close(descriptor);
+            return false;
+        }
+        // -x: a folder on another file system (a mount point) is left out, as find -xdev does.
+        if (options_.oneFileSystem && st.st_dev != rootDevice_) {
+            ::close(descriptor);
+            return true;
+        }
+        Enter(path, st, descriptor);
+        return true;
+    }
+
     // One entry, by the type the folder gave where that is enough.
     void Visit(std::string path, unsigned char type) {
         if (type == DT_REG) { sink_(PathInput(std::move(path), true)); return; }
+        if (type == DT_DIR && EnterOpened(path)) return;
         if (type == DT_LNK && !options_.follow) return;
         struct stat st;
         bool follow = type == DT_LNK || (type == DT_UNKNOWN && options_.follow);
