@@ -1,11 +1,10 @@
 #include "html_text.h"
 
-#include "json_string.h"
+#include "utf8.h"
 
 namespace fid {
 namespace {
 
-constexpr const char *kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7F;
 
@@ -31,18 +30,7 @@ void AppendAscii(std::string &out, unsigned char c) {
 }  // namespace
 
 void AppendHtmlText(std::string &out, std::string_view bytes) {
-    while (!bytes.empty()) {
-        size_t n = Utf8SequenceLength(bytes);
-        if (n == 0) {
-            out += kReplacement;
-            n = 1;
-        } else if (n == 1) {
-            AppendAscii(out, static_cast<unsigned char>(bytes[0]));
-        } else {
-            out.append(bytes.substr(0, n));
-        }
-        bytes.remove_prefix(n);
-    }
+    AppendWellFormed(out, bytes, AppendAscii);
 }
 
 std::string HtmlText(std::string_view bytes) {

@@ -7,7 +7,6 @@
 namespace fid {
 namespace {
 
-constexpr const char *kReplacement = "\xEF\xBF\xBD";   // U+FFFD in UTF-8
 constexpr const char kHexDigits[] = "0123456789abcdef";
 constexpr unsigned char kFirstPrintable = 0x20;
 
@@ -35,18 +34,7 @@ void AppendEscapedAscii(std::string &out, unsigned char c) {
 
 void AppendJsonString(std::string &out, std::string_view bytes) {
     out += '"';
-    while (!bytes.empty()) {
-        size_t n = Utf8SequenceLength(bytes);
-        if (n == 0) {
-            out += kReplacement;
-            n = 1;
-        } else if (n == 1) {
-            AppendEscapedAscii(out, static_cast<unsigned char>(bytes[0]));
-        } else {
-            out.append(bytes.substr(0, n));
-        }
-        bytes.remove_prefix(n);
-    }
+    AppendWellFormed(out, bytes, AppendEscapedAscii);
     out += '"';
 }
 

@@ -25,3 +25,23 @@ size_t Utf8SequenceLength(std::string_view s) {
 }
 
 }  // namespace fid
+
+namespace fid {
+
+void AppendWellFormed(std::string &out, std::string_view bytes, void (*appendAscii)(std::string &, unsigned char)) {
+    static constexpr const char *kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+    while (!bytes.empty()) {
+        size_t n = Utf8SequenceLength(bytes);
+        if (n == 0) {
+            out += kReplacement;
+            n = 1;
+        } else if (n == 1) {
+            appendAscii(out, static_cast<unsigned char>(bytes[0]));
+        } else {
+            out.append(bytes.substr(0, n));
+        }
+        bytes.remove_prefix(n);
+    }
+}
+
+}  // namespace fid

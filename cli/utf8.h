@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace fid {
@@ -10,5 +11,11 @@ namespace fid {
 // when it does not start with one (an empty s, overlong forms, surrogates
 // and values past U+10FFFF are not well-formed).
 size_t Utf8SequenceLength(std::string_view s);
+
+// Appends bytes as well-formed UTF-8 for a text format: each well-formed
+// sequence of two to four bytes as it is, each byte that is not part of
+// one as U+FFFD, and each ASCII byte as appendAscii writes it (the format's
+// own escapes).
+void AppendWellFormed(std::string &out, std::string_view bytes, void (*appendAscii)(std::string &, unsigned char));
 
 }  // namespace fid
