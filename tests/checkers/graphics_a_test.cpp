@@ -150,7 +150,7 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
         fitest::CountingObject obj(block);
         FIReader *reader = FIReaderCreate(&obj.io);
         std::vector<uint8_t> firstBlock(block.begin(), block.begin() + long(std::min<size_t>(block.size(), 2048)));
-        ASSERT_EQ(FICheckFaxBitStream(reader), TwoSearches(firstBlock) ? 1505 : 0) << "round " << round;
+        ASSERT_EQ(FICheckFaxBitStream(reader), TwoSearches(firstBlock) ? kFax : 0) << "round " << round;
         FIReaderFree(reader);
     }
 }

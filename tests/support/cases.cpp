@@ -45,6 +45,17 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+Bytes ByteList(std::initializer_list<int> values) {
+    Bytes out;
+    for (int v : values) out.push_back(uint8_t(v));
+    return out;
+}
+
+Bytes operator+(Bytes a, const Bytes &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 Bytes Repeat(const Bytes &part, size_t times) {
     Bytes out;
     out.reserve(part.size() * times);

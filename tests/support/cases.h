@@ -26,6 +26,10 @@ Bytes Text(std::string_view text);
 // Pairs of hex digits, spaces between them ignored: Hex("4D 5A 90 00").
 Bytes Hex(std::string_view hex);
 Bytes Cat(std::initializer_list<Bytes> parts);
+// Bytes given as numbers and characters: ByteList({0xC7, 'a', 0xC7}).
+Bytes ByteList(std::initializer_list<int> values);
+// Two byte strings one after the other (bring in with using fitest::operator+).
+Bytes operator+(Bytes a, const Bytes &b);
 Bytes Repeat(const Bytes &part, size_t times);
 Bytes Fill(size_t count, uint8_t value);
 Bytes LE16(uint16_t v);

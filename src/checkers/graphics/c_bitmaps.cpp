@@ -2,7 +2,10 @@
 // "#define" lines (width, height, optionally the hot spot) and then a
 // "static" array; an X pixmap opens with the comment "/* XPM */". Both are
 // judged on the blank-separated tokens of the file's first block.
+#include <cstddef>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "checkers/checkers.h"
 #include "io/white_space.h"
@@ -30,29 +33,30 @@ constexpr char kDefine[] = "#defin";
 constexpr char kStatic[] = "static";
 
 using fiio::IsWhiteSpace;
+using Bytes = std::span<const uint8_t>;
 
 // Copies the run of non-white-space bytes at index (at most 48 of them, and
-// never past n) into token, NUL-ended, and returns the index after it.
-int16_t CopyToken(const uint8_t *block, int16_t n, int16_t index, char *token) {
-    int16_t len = 0;
-    while (index < n && len < kMaxTokenBytes && !IsWhiteSpace(block[index])) {
+// never past the block) into token, NUL-ended, and returns the index after it.
+size_t CopyToken(Bytes block, size_t index, char *token) {
+    size_t len = 0;
+    while (index < block.size() && len < size_t(kMaxTokenBytes) && !IsWhiteSpace(block[index])) {
         token[len++] = static_cast<char>(block[index++]);
     }
     token[len] = '\0';
     return index;
 }
 
-int16_t SkipWhiteSpace(const uint8_t *block, int16_t n, int16_t index) {
-    while (index < n && IsWhiteSpace(block[index])) ++index;
+size_t SkipWhiteSpace(Bytes block, size_t index) {
+    while (index < block.size() && IsWhiteSpace(block[index])) ++index;
     return index;
 }
 
-// Index of the first byte c at or after from, or -1 if none lies before n.
-int16_t FindByte(const uint8_t *block, int16_t n, int16_t from, uint8_t c) {
-    for (int16_t i = from; i < n; ++i) {
+// Index of the first byte c at or after from, if the block holds one.
+std::optional<size_t> FindByte(Bytes block, size_t from, uint8_t c) {
+    for (size_t i = from; i < block.size(); ++i) {
         if (block[i] == c) return i;
     }
-    return -1;
+    return std::nullopt;
 }
 
 void CutToken(char *token, size_t len) {
@@ -62,23 +66,23 @@ void CutToken(char *token, size_t len) {
 bool TokenIs(const char *token, const char *literal) { return std::strcmp(token, literal) == 0; }
 
 // Where the bitmap's tokens start: at 0, or, when the file opens with a
-// comment, at the first "#" after the comment's second "/". -1 if there is
-// no such "#".
-int16_t XbmTokenStart(const uint8_t *block, int16_t n) {
+// comment, at the first "#" after the comment's second "/"; none if there
+// is no such "#".
+std::optional<size_t> XbmTokenStart(Bytes block) {
     if (block[0] != '/') return 0;
-    int16_t slash = FindByte(block, n, 1, '/');
-    if (slash < 0) return -1;
-    return FindByte(block, n, slash, '#');
+    std::optional<size_t> slash = FindByte(block, 1, '/');
+    if (!slash) return std::nullopt;
+    return FindByte(block, *slash, '#');
 }
 
 // The fourteen tokens, each of which must be followed by at least one more
 // byte of the block.
-bool TakeXbmTokens(const uint8_t *block, int16_t n, int16_t index, Token tokens[kXbmTokens]) {
+bool TakeXbmTokens(Bytes block, size_t index, Token tokens[kXbmTokens]) {
     for (int t = 0; t < kXbmTokens; ++t) {
-        if (index >= n) return false;
-        index = CopyToken(block, n, index, tokens[t]);
-        if (index >= n) return false;
-        index = SkipWhiteSpace(block, n, index);
+        if (index >= block.size()) return false;
+        index = CopyToken(block, index, tokens[t]);
+        if (index >= block.size()) return false;
+        index = SkipWhiteSpace(block, index);
     }
     return true;
 }
@@ -91,30 +95,31 @@ bool IsXbmLayout(const Token tokens[kXbmTokens], int defines) {
     return TokenIs(tokens[defines * kTokensPerLine], kStatic);
 }
 
-// The first block of the host object; null when the host fails.
-const uint8_t *ReadFirstBlock(FIReader *reader, int16_t *n) {
+// The first block of the host object (at most kBlockSize bytes); none when
+// the host fails.
+std::optional<Bytes> ReadFirstBlock(FIReader *reader) {
     IOObject *io = reader->io;
-    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return nullptr;
+    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return std::nullopt;
     uint16_t got = 0;
     const uint8_t *block = FIRawBlock(reader, kBlockSize, &got);
-    *n = static_cast<int16_t>(got < kBlockSize ? got : kBlockSize);
-    return block;
+    if (block == nullptr) return std::nullopt;
+    return Bytes(block, got < kBlockSize ? got : kBlockSize);
 }
 
 }  // namespace
 
 uint16_t FICheckXbm(FIReader *reader) {
-    int16_t n = 0;
-    const uint8_t *block = ReadFirstBlock(reader, &n);
-    if (block == nullptr || n < kMinXbmBytes) return 0;
-    int16_t start = XbmTokenStart(block, n);
-    if (start < 0) return 0;
+    std::optional<Bytes> block = ReadFirstBlock(reader);
+    if (!block || block->size() < size_t(kMinXbmBytes)) return 0;
+    std::optional<size_t> start = XbmTokenStart(*block);
+    if (!start) return 0;
     // The first token is the first "#define": one that does not begin with
     // those six bytes decides the answer before the rest are taken.
-    if (n - start < int16_t(kKeywordBytes) || std::memcmp(block + start, kDefine, kKeywordBytes) != 0) return 0;
+    Bytes first = block->subspan(*start);
+    if (first.size() < kKeywordBytes || std::memcmp(first.data(), kDefine, kKeywordBytes) != 0) return 0;
 
     Token tokens[kXbmTokens];
-    if (!TakeXbmTokens(block, n, start, tokens)) return 0;
+    if (!TakeXbmTokens(*block, *start, tokens)) return 0;
     for (int t = 0; t < kXbmTokens; t += kTokensPerLine) CutToken(tokens[t], kKeywordBytes);
 
     constexpr int kSizeOnly = 2;     // width and height
@@ -123,18 +128,17 @@ uint16_t FICheckXbm(FIReader *reader) {
 }
 
 uint16_t FICheckXpm(FIReader *reader) {
-    int16_t n = 0;
-    const uint8_t *block = ReadFirstBlock(reader, &n);
-    if (block == nullptr || n < 1) return 0;
+    std::optional<Bytes> block = ReadFirstBlock(reader);
+    if (!block || block->empty()) return 0;
 
     // "/*", "XPM" and "*/", each compared by its own length so that variants
     // such as "/** XPM2 */" count too.
     static constexpr const char *kOpening[kXpmTokens] = {"/*", "XPM", "*/"};
     Token tokens[kXpmTokens];
-    int16_t index = 0;
+    size_t index = 0;
     for (int t = 0; t < kXpmTokens; ++t) {
-        index = CopyToken(block, n, index, tokens[t]);
-        index = SkipWhiteSpace(block, n, index);
+        index = CopyToken(*block, index, tokens[t]);
+        index = SkipWhiteSpace(*block, index);
         CutToken(tokens[t], std::strlen(kOpening[t]));
         if (!TokenIs(tokens[t], kOpening[t])) return 0;
     }

@@ -42,15 +42,15 @@ uint32_t SequenceNumber(const uint8_t *field) {
 
 }  // namespace
 
-int FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
+bool FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
     IOObject *io = reader->io;
     uint16_t got = 0;
     const uint8_t *record = FIRawBlock(reader, kRecordBytes, &got);
-    if (record == nullptr || got < kRecordBytes) return 0;
+    if (record == nullptr || got < kRecordBytes) return false;
 
     uint8_t pair[kBreakBytes] = {0, 0};
     uint16_t pairGot = 0;
-    if (FIRawRead(reader, pair, kBreakBytes, &pairGot) != 0) return 0;
+    if (FIRawRead(reader, pair, kBreakBytes, &pairGot) != 0) return false;
     if (pairGot > kBreakBytes) pairGot = 0;
     // Give back what does not belong to the break: it starts the next record.
     uint16_t giveBack = static_cast<uint16_t>(pairGot - BreakLength(pair, pairGot));
@@ -58,7 +58,7 @@ int FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
 
     *letter = record[kLetterColumn];
     *number = SequenceNumber(record + kNumberColumn);
-    return 1;
+    return true;
 }
 
 uint16_t FICheckIgesRecords(FIReader *reader) {

@@ -13,6 +13,6 @@ bool FIReadTextLine(FIReader *reader, char *dest, uint16_t maxLen);
 
 // Reads the next 80-byte card record of the host object into FIScratch,
 // with its line break if any, and delivers the section letter (column 73)
-// and the sequence number (columns 74-80). Returns 1, or 0 when no whole
-// record could be read.
-int FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number);
+// and the sequence number (columns 74-80). False when no whole record could
+// be read.
+bool FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number);
