@@ -23,13 +23,24 @@ fi
 fid=${1:-$root/build/fid}
 command -v file >/dev/null || { echo "coverage-vs-file: 'file' is not installed" >&2; exit 2; }
 file -b --mime-type -f "$work/list" > "$work/file"
-"$fid" -q --mime -b --files-from "$work/list" > "$work/extended" 2>/dev/null || true
-"$fid" -q --mime -b --classic --files-from "$work/list" > "$work/classic" 2>/dev/null || true
+# JSON records carry their path, so a path that fails is matched up too.
+"$fid" -q --format json --files-from "$work/list" > "$work/extended" 2>/dev/null || true
+"$fid" -q --format json --classic --files-from "$work/list" > "$work/classic" 2>/dev/null || true
 WORK="$work" python3 - <<'PY'
 import collections, os
 w = os.environ["WORK"]
 read = lambda n: open(os.path.join(w, n), encoding="utf-8", errors="replace").read().splitlines()
-paths, file_types, ext, cls = read("list"), read("file"), read("extended"), read("classic")
+import json
+def media_by_path(name):
+    out = {}
+    for line in read(name):
+        r = json.loads(line)
+        out[r.get("path")] = r.get("media_type", "error") or "error"
+    return out
+paths, file_types = read("list"), read("file")
+by_ext, by_cls = media_by_path("extended"), media_by_path("classic")
+ext = [by_ext.get(p, "error") for p in paths]
+cls = [by_cls.get(p, "error") for p in paths]
 ALIASES = {"font/sfnt": {"font/ttf", "font/otf"}, "application/x-gzip": {"application/gzip"},
            "text/xml": {"application/xml"}, "image/x-ms-bmp": {"image/bmp"},
            "application/x-dosexec": {"application/vnd.microsoft.portable-executable"},

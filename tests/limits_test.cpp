@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "fi/fi_host.h"
 #include "support/corpus.h"
@@ -67,6 +69,41 @@ TEST(Limits, EveryCorpusFileReadsWithinItsBudget) {
         std::cout << files.size() << " files, flags " << flags << ": " << total / files.size()
                   << " bytes read per file on average\n";
     }
+}
+
+// An ELF shared object whose header sends the PIE look as far as it may
+// go: the most program headers it reads, a dynamic segment of 128 KiB in
+// the middle of a 1 MiB file, the most dynamic entries it walks, none of them the one
+// it looks for. The extended rules stay within the budget.
+TEST(Limits, TheElfLookStaysWithinTheBudgetWhereverTheHeaderPoints) {
+    constexpr size_t kSize = 1 << 20;
+    constexpr uint32_t kDynamicAt = kSize / 2;
+    constexpr size_t kDynamicEntries = 8192;  // 128 KiB of them
+    std::vector<uint8_t> elf(kSize, 0);
+    auto le = [&](size_t at, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) elf[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+    std::copy(std::begin(ident), std::end(ident), elf.begin());
+    le(16, 3, 2);                                 // shared object
+    le(32, 64, 8), le(54, 56, 2), le(56, 64, 2);  // 64 program headers at 64
+    for (size_t i = 0; i < 63; ++i) le(64 + 56 * i, 1, 4);  // PT_LOAD
+    const size_t last = 64 + 56 * 63;
+    le(last, 2, 4), le(last + 8, kDynamicAt, 8), le(last + 32, 16 * kDynamicEntries, 8);  // PT_DYNAMIC
+    for (size_t i = 0; i < kDynamicEntries; ++i) le(kDynamicAt + 16 * i, 5, 8);  // DT_STRTAB, over and over
+
+    fitest::ScopedOptions options(FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED);
+    IOMemorySpec spec{elf.data(), uint32_t(elf.size()), "libx.so"};
+    IOObject *memory = nullptr;
+    ASSERT_EQ(IOOpen(&memory, IOSPEC_MEMORY, &spec, 0), 0);
+    fitest::HostMeter meter;
+    IOObject *io = fitest::MeterObject(memory, &meter);
+    ASSERT_NE(io, nullptr);
+    uint16_t id = 0;
+    FIIdHandle(io, &id);
+    io->Close(io);
+    EXPECT_EQ(id, 6002);
+    EXPECT_LE(meter.bytesRead, kReadBudget);
 }
 
 // A file larger than 32-bit positions reach: identification must neither read

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ TEST(FaxBits, SearchLeavesTheCursorPastTheMatchAndStopsAtTheData) {
     struct Case {
         const char *what;
         Bytes block;  // already in most-significant-first order
-        uint16_t remaining;
+        uint16_t remaining;  // data bytes from the cursor's byte on; the rest lies beyond the data
         FIBitCursor start;
         int found;
         FIBitCursor after;
@@ -100,7 +101,8 @@ TEST(FaxBits, SearchLeavesTheCursorPastTheMatchAndStopsAtTheData) {
     };
     for (const Case &c : cases) {
         FIBitCursor cursor = c.start;
-        int found = FIFindBitPattern(&cursor, c.block.data(), c.remaining, 0xFFFFFF00u, 0x0014D900u, 24);
+        std::span<const uint8_t> data = std::span<const uint8_t>(c.block).first(c.start.byte + c.remaining);
+        int found = FIFindBitPattern(&cursor, data, 0xFFFFFF00u, 0x0014D900u, 24);
         EXPECT_EQ(found != 0, c.found != 0) << c.what;
         if (c.found) {
             EXPECT_EQ(cursor.byte, c.after.byte) << c.what;
@@ -115,11 +117,10 @@ TEST(FaxBits, SearchLeavesTheCursorPastTheMatchAndStopsAtTheData) {
 int TwoSearches(std::vector<uint8_t> block) {
     uint8_t table[kBitReversalTableSize];
     FIBuildBitReversalTable(table);
-    FITranslateBytes(block.data(), uint16_t(block.size()), table);
+    FITranslateBytes(block, table);
     FIBitCursor cursor{0, 0};
-    uint16_t count = uint16_t(block.size());
-    if (!FIFindBitPattern(&cursor, block.data(), count, 0xFFFFFF00u, 0x0014D900u, 24)) return 0;
-    return FIFindBitPattern(&cursor, block.data(), uint16_t(count - cursor.byte), 0xFFFFFF00u, 0x0014D900u, 24);
+    if (!FIFindBitPattern(&cursor, block, 0xFFFFFF00u, 0x0014D900u, 24)) return 0;
+    return FIFindBitPattern(&cursor, block, 0xFFFFFF00u, 0x0014D900u, 24);
 }
 
 TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
@@ -145,7 +146,7 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
         }
         std::vector<uint8_t> copy = block;
         int expected = TwoSearches(block) ? 1 : 0;
-        ASSERT_EQ(FIHasTwoFaxLines(copy.data(), uint16_t(copy.size())), expected) << "round " << round;
+        ASSERT_EQ(FIHasTwoFaxLines(copy), expected) << "round " << round;
         // The checker itself passes over blocks without a possible line start.
         fitest::CountingObject obj(block);
         FIReader *reader = FIReaderCreate(&obj.io);
@@ -164,9 +165,9 @@ TEST(FaxBits, ReversalTableAndTranslation) {
     for (int v = 0; v < 256; ++v) ASSERT_EQ(table[table[v]], v);
 
     uint8_t block[3] = {0x01, 0x02, 0x03};
-    FITranslateBytes(block, 0, table);
+    FITranslateBytes(std::span<uint8_t>(block).first(0), table);
     EXPECT_EQ(block[0], 0x01);
-    FITranslateBytes(block, 2, table);
+    FITranslateBytes(std::span<uint8_t>(block).first(2), table);
     EXPECT_EQ(block[0], 0x80);
     EXPECT_EQ(block[1], 0x40);
     EXPECT_EQ(block[2], 0x03);

@@ -4,6 +4,7 @@
 // counted once and the dominant kind wins.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "checkers/checkers.h"
 #include "io/head_scan.h"
@@ -90,14 +91,15 @@ struct Run {
     uint32_t examinedBefore = 0; // bytes examined before it
     uint16_t previous = 0, beforePrevious = 0;  // the two examined bytes before it
 
-    uint16_t PreviousOf(const uint8_t *p, uint32_t at) const { return at > start ? p[at - 1] : previous; }
-    uint16_t BeforePreviousOf(const uint8_t *p, uint32_t at) const {
+    uint16_t PreviousOf(std::span<const uint8_t> p, uint32_t at) const { return at > start ? p[at - 1] : previous; }
+    uint16_t BeforePreviousOf(std::span<const uint8_t> p, uint32_t at) const {
         if (at >= start + 2) return p[at - 2];
         return at == start + 1 ? previous : beforePrevious;
     }
 };
 
-bool CountInHead(const uint8_t *p, uint32_t length, bool wholeFile, Census *census) {
+bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
+    const uint32_t length = uint32_t(p.size());
     if (length == 0) {
         census->leadsNonZero = true;  // as for a first read that meets the end
         return wholeFile;
@@ -109,7 +111,7 @@ bool CountInHead(const uint8_t *p, uint32_t length, bool wholeFile, Census *cens
     for (;;) {
         uint32_t limit = run.start + (uint32_t(kExamineLimit) - run.examinedBefore);
         uint32_t stop = limit < length ? limit : length;
-        at += uint32_t(FIFindAnyOf(p + at, stop - at, kActiveBytes));
+        at += uint32_t(FIFindAnyOf(p.data() + at, stop - at, kActiveBytes));
         if (at >= stop) return stop == limit || wholeFile;
         uint16_t current = p[at], previous = run.PreviousOf(p, at);
         uint16_t beforePrevious = run.BeforePreviousOf(p, at);
@@ -167,13 +169,13 @@ uint16_t FICheckCodeCensus(FIReader *r) {
         const uint8_t *head = FIHeadCacheView(r, want, &length, &wholeFile);
         if (head == nullptr) break;
         Census census;
-        if (CountInHead(head, length, wholeFile, &census)) return Decide(census);
+        if (CountInHead({head, length}, wholeFile, &census)) return Decide(census);
     }
     // No identification holds the head: the same census over the bytes read
     // here, as many as the longest scan can reach, which it always completes.
     uint8_t bytes[kLongestScan];
     uint32_t length = ReadFirstBytes(r, bytes);
     Census census;
-    CountInHead(bytes, length, length < kLongestScan, &census);
+    CountInHead({bytes, length}, length < kLongestScan, &census);
     return Decide(census);
 }

@@ -10,6 +10,7 @@
 #include "io/head_cache.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr uint16_t kFaxBlockSize = 2048;
 constexpr uint32_t kLineStartMask = 0xFFFFFF00u;
 constexpr uint32_t kLineStartPattern = 0x0014D900u;
 
-constexpr int kWindowBytes = 4;
+constexpr size_t kWindowBytes = 4;
 
 constexpr uint8_t ReverseBits(uint8_t v) {
     uint8_t r = 0;
@@ -32,11 +33,11 @@ constexpr uint8_t ReverseBits(uint8_t v) {
     return r;
 }
 
-// The four bytes from the cursor's byte, big-endian, with bytes past the data as 0.
-uint32_t LoadWindow(const uint8_t *block, uint16_t first, uint16_t remaining) {
+// The first four bytes of the data, big-endian, with bytes past its end as 0.
+uint32_t LoadWindow(std::span<const uint8_t> data) {
     uint32_t window = 0;
-    for (int i = 0; i < kWindowBytes; ++i) {
-        uint32_t b = i < remaining ? block[first + i] : 0;
+    for (size_t i = 0; i < kWindowBytes; ++i) {
+        uint32_t b = i < data.size() ? data[i] : 0;
         window = (window << 8) | b;
     }
     return window;
@@ -91,10 +92,10 @@ static_assert(kStoredSecondBytes.count == kDistinctSecondBytes, "every possible 
 
 // Line starts beginning in byte i, at any bit: 0, 1 or (for an overlap-free
 // pattern, at most) 1 per byte.
-int LineStartsInByte(const uint8_t *block, uint16_t i, uint16_t count) {
-    uint8_t second = i + 1 < count ? block[i + 1] : 0;
+int LineStartsInByte(std::span<const uint8_t> block, size_t i) {
+    uint8_t second = i + 1 < block.size() ? block[i + 1] : 0;
     if (!kSecondBytes.possible[second]) return 0;
-    uint32_t window = LoadWindow(block, i, static_cast<uint16_t>(count - i));
+    uint32_t window = LoadWindow(block.subspan(i));
     for (int bit = 0; bit < kBitsPerByte; ++bit)
         if (((window << bit) & kLineStartMask) == kLineStartPattern) return 1;
     return 0;
@@ -106,14 +107,15 @@ void FIBuildBitReversalTable(uint8_t table[kBitReversalTableSize]) {
     for (uint16_t v = 0; v < kBitReversalTableSize; ++v) table[v] = ReverseBits(static_cast<uint8_t>(v));
 }
 
-void FITranslateBytes(uint8_t *block, uint16_t count, const uint8_t table[kBitReversalTableSize]) {
-    for (uint16_t i = 0; i < count; ++i) block[i] = table[block[i]];
+void FITranslateBytes(std::span<uint8_t> block, const uint8_t table[kBitReversalTableSize]) {
+    for (uint8_t &b : block) b = table[b];
 }
 
-bool FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
-                     uint32_t pattern, uint16_t skipBits) {
-    if (remaining == 0) return false;
-    uint32_t window = LoadWindow(block, cursor->byte, remaining) << cursor->bit;
+bool FIFindBitPattern(FIBitCursor *cursor, std::span<const uint8_t> block, uint32_t mask, uint32_t pattern,
+                      uint16_t skipBits) {
+    if (block.size() <= cursor->byte) return false;
+    size_t remaining = block.size() - cursor->byte;  // data bytes from the cursor's byte on
+    uint32_t window = LoadWindow(block.subspan(cursor->byte)) << cursor->bit;
     while ((window & mask) != pattern) {
         window <<= 1;
         if (++cursor->bit < 8) continue;
@@ -130,13 +132,13 @@ bool FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remain
     return true;
 }
 
-bool FIHasTwoFaxLines(uint8_t *block, uint16_t count) {
+bool FIHasTwoFaxLines(std::span<uint8_t> block) {
     uint8_t table[kBitReversalTableSize];
     FIBuildBitReversalTable(table);
-    FITranslateBytes(block, count, table);
+    FITranslateBytes(block, table);
 
     int found = 0;
-    for (uint16_t i = 0; i < count && found < 2; ++i) found += LineStartsInByte(block, i, count);
+    for (size_t i = 0; i < block.size() && found < 2; ++i) found += LineStartsInByte(block, i);
     return found >= 2;
 }
 
@@ -156,11 +158,12 @@ constexpr ReversalTable kReversal = BuildReversal();
 
 // A line start beginning in stored byte i, tested on the four bytes from i
 // reversed on the fly once the stored second byte allows one.
-int LineStartAtStored(const uint8_t *block, uint16_t i, uint16_t count) {
+int LineStartAtStored(std::span<const uint8_t> block, size_t i) {
+    const size_t count = block.size();
     if (i + 1 < count && !kSecondBytes.possible[kReversal.of[block[i + 1]]]) return 0;
     uint8_t window[kWindowBytes];
-    for (int k = 0; k < kWindowBytes; ++k) window[k] = i + k < count ? kReversal.of[block[i + k]] : 0;
-    return LineStartsInByte(window, 0, uint16_t(i + kWindowBytes <= count ? kWindowBytes : count - i));
+    for (size_t k = 0; k < kWindowBytes; ++k) window[k] = i + k < count ? kReversal.of[block[i + k]] : 0;
+    return LineStartsInByte(std::span<const uint8_t>(window, i + kWindowBytes <= count ? kWindowBytes : count - i), 0);
 }
 
 // The third byte of a line start as the file stores it: eight values, one
@@ -224,14 +227,14 @@ uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
 // FIHasTwoFaxLines without reversing the block first: the search jumps from
 // one place whose second and third bytes can belong to a line start to the
 // next, and tests only those in full.
-bool HasTwoLinesStored(const uint8_t *block, uint16_t count) {
-    if (count < 3) return false;
-    const uint32_t end = count - 2u;  // places 0 .. end - 1 have a third byte in the data
+bool HasTwoLinesStored(std::span<const uint8_t> block) {
+    if (block.size() < 3) return false;
+    const uint32_t end = uint32_t(block.size() - 2);  // places 0 .. end - 1 have a third byte in the data
     int found = 0;
     for (uint32_t i = 0; found < 2; ++i) {
-        i = NextPossibleStart(block, i, end);
+        i = NextPossibleStart(block.data(), i, end);
         if (i >= end) break;
-        found += LineStartAtStored(block, uint16_t(i), count);
+        found += LineStartAtStored(block, i);
     }
     return found >= 2;
 }
@@ -270,5 +273,5 @@ uint16_t FICheckFaxBitStream(FIReader *reader) {
     if (count > kFaxBlockSize) return 0;
     // After the read, so that the host stands where the read leaves it.
     if (FIHeadAllPlain(reader, kFaxBlockSize)) return 0;
-    return count != 0 && HasTwoLinesStored(block, count) ? kFaxBitStream : 0;
+    return count != 0 && HasTwoLinesStored({block, count}) ? kFaxBitStream : 0;
 }

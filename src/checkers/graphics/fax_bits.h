@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // A position in a block: a byte and a bit within it, bit 0 being the most
 // significant one.
@@ -15,15 +16,14 @@ struct FIBitCursor {
 inline constexpr uint16_t kBitReversalTableSize = 256;
 
 void FIBuildBitReversalTable(uint8_t table[kBitReversalTableSize]);
-void FITranslateBytes(uint8_t *block, uint16_t count, const uint8_t table[kBitReversalTableSize]);
+void FITranslateBytes(std::span<uint8_t> block, const uint8_t table[kBitReversalTableSize]);
 
-// Searches forward from the cursor for 32 bits that, ANDed with mask, equal
-// pattern. `remaining` is the number of data bytes from the cursor's byte on;
-// bits past the data read as 0. On success the cursor moves `skipBits` past
-// the start of the match and the result is true.
-bool FIFindBitPattern(FIBitCursor *cursor, const uint8_t *block, uint16_t remaining, uint32_t mask,
-                     uint32_t pattern, uint16_t skipBits);
+// Searches the block forward from the cursor for 32 bits that, ANDed with
+// mask, equal pattern; bits past the block read as 0. On success the cursor
+// moves `skipBits` past the start of the match and the result is true.
+bool FIFindBitPattern(FIBitCursor *cursor, std::span<const uint8_t> block, uint32_t mask, uint32_t pattern,
+                      uint16_t skipBits);
 
-// Whether the blank-line opening occurs twice in the first count bytes of
-// the block (bit-reversing those bytes in place).
-bool FIHasTwoFaxLines(uint8_t *block, uint16_t count);
+// Whether the blank-line opening occurs twice in the block (bit-reversing
+// its bytes in place).
+bool FIHasTwoFaxLines(std::span<uint8_t> block);
