@@ -45,8 +45,8 @@ void Pipeline::SubmitPending() {
     pending_ = {};
     pending_.reserve(kBatchSize);
     // Workers start as batches arrive and only while none waits for work,
-    // so a run over a few files starts few threads, and one that the walk
-    // cannot feed faster does not start threads that would only contend.
+    // so a run over a few files starts few threads, and a new thread is not
+    // started where an idle one would take the batch.
     if (idleWorkers_ == 0 && workers_.size() < jobs_) StartWorkerLocked();
     if (workers_.empty()) {
         // Not even one thread could be started: identify here instead.
