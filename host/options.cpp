@@ -1,4 +1,7 @@
-// The option store: sets of (option ID, 32-bit value), and the process's global set.
+// The option store: sets of (option ID, 32-bit value), the process's global
+// set, and the set that stands in for it on one thread.
+#include "host/options.h"
+
 #include <atomic>
 #include <new>
 #include <vector>
@@ -15,6 +18,7 @@ struct UTOptionSet {
 
 namespace {
 std::atomic<UTOptionSet *> globalSet{nullptr};
+thread_local UTOptionSet *threadSet = nullptr;
 constexpr uint32_t kValueSize = sizeof(uint32_t);
 }  // namespace
 
@@ -41,7 +45,16 @@ extern "C" IOERR UTSetOption(UTOptionSet *set, uint32_t optionId, uint32_t value
 
 extern "C" void UTSetGlobalOptionSet(UTOptionSet *set) { globalSet.store(set); }
 
-extern "C" UTOptionSet *UTGetGlobalOptionSet(void) { return globalSet.load(); }
+extern "C" UTOptionSet *UTGetGlobalOptionSet(void) {
+    if (threadSet != nullptr) return threadSet;
+    return globalSet.load();
+}
+
+UTOptionSet *fihost::SetThreadOptionSet(UTOptionSet *set) {
+    UTOptionSet *previous = threadSet;
+    threadSet = set;
+    return previous;
+}
 
 extern "C" IOERR UTGetOption(UTOptionSet *set, uint32_t optionId, void *value, uint32_t *size) {
     if (set == nullptr || value == nullptr) return -1;

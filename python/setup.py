@@ -11,10 +11,6 @@ from setuptools import setup
 HERE = Path(__file__).resolve().parent
 ROOT = Path(os.environ.get("FID_SOURCE_DIR", HERE.parent)).resolve()
 
-# The module supplies the host's option store itself (src/thread_options.cpp):
-# identification flags are per call there, not per process.
-REPLACED = {ROOT / "host" / "options.cpp"}
-
 # Compiler jobs; FID_BUILD_JOBS overrides.
 ParallelCompile("FID_BUILD_JOBS", default=min(8, os.cpu_count() or 1)).install()
 
@@ -23,7 +19,7 @@ def library_sources():
     if not (ROOT / "include" / "fi" / "fi.h").is_file():
         raise SystemExit(f"fid: no library sources under {ROOT}; set FID_SOURCE_DIR to the fid source tree")
     found = sorted((ROOT / "src").rglob("*.cpp")) + sorted((ROOT / "host").rglob("*.cpp"))
-    return [relative(path) for path in found if path not in REPLACED]
+    return [relative(path) for path in found]
 
 
 def module_sources():

@@ -19,8 +19,8 @@ public:
     FlagsScope &operator=(const FlagsScope &) = delete;
 
 private:
-    bool wasActive_;
     uint32_t previousFlags_ = 0;
+    UTOptionSet *previousSet_ = nullptr;  // this thread's stand-in set before the scope
 };
 
 }  // namespace fipy
