@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/terminal.h"
 #include "escape.h"
 #include "explanation.h"
 #include "format.h"
@@ -422,27 +423,6 @@ TEST(CliProgress, LineSaysDoneRateTotalAndTimeLeft) {
     for (const Case &c : cases) EXPECT_EQ(fid::Progress::Line(c.done, c.total, c.seconds), c.line);
 }
 
-// What a terminal received, read until it holds want or nothing more comes
-// within a guard against a hang (not a timing assertion).
-std::string ReadTerminal(int master, const std::string &want) {
-    std::string seen;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!want.empty() && seen.find(want) != std::string::npos) break;
-        pollfd p{master, POLLIN, 0};
-        int waitMs = want.empty() ? 0 : 50;
-        if (::poll(&p, 1, waitMs) != 1) {
-            if (want.empty()) break;
-            continue;
-        }
-        char buffer[4096];
-        ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, size_t(n));
-    }
-    return seen;
-}
-
 // With no quiet period the line shows at once, with the total once it is
 // set, and is cleared at Stop; disabled (-q), or not on a terminal, nothing
 // is written at all.
@@ -459,13 +439,13 @@ TEST(CliProgress, DrawnOnATerminalAndClearedAtTheEnd) {
         for (int i = 0; i < 3; ++i) progress.CountDone();
         progress.SetTotal(10);
         progress.Start();
-        std::string shown = ReadTerminal(master, "fid: 3 of 10 done, ");
+        std::string shown = fitest::ReadTerminalUntil(master, "fid: 3 of 10 done, ");
         EXPECT_NE(shown.find("\r\033[Kfid: 3 of 10 done, "), std::string::npos) << shown;
         bool aboveRan = false;
         progress.Above([&] { aboveRan = true; });
         EXPECT_TRUE(aboveRan);
         progress.Stop();
-        std::string rest = shown + ReadTerminal(master, "");
+        std::string rest = shown + fitest::ReadTerminalUntil(master, "");
         EXPECT_TRUE(rest.ends_with("\r\033[K")) << "the line is cleared at the end";
     }
     {
@@ -474,7 +454,7 @@ TEST(CliProgress, DrawnOnATerminalAndClearedAtTheEnd) {
         quiet.CountDone();
         quiet.Start();
         quiet.Stop();
-        EXPECT_EQ(ReadTerminal(master, ""), "") << "-q draws nothing";
+        EXPECT_EQ(fitest::ReadTerminalUntil(master, ""), "") << "-q draws nothing";
     }
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/terminal.h"
 #include "fi/fi_host.h"
 
 namespace {
@@ -928,25 +929,6 @@ TerminalRun StartOnTerminal(const TempDir &dir, const char *extra) {
     return run;
 }
 
-// Reads the terminal until it holds want (or, with want empty, until nothing
-// more is there); the guard is against a hang, not a timing assertion.
-std::string ReadTerminalUntil(int master, const std::string &want) {
-    std::string seen;
-    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (std::chrono::steady_clock::now() < deadline && (want.empty() || !Contains(seen, want))) {
-        pollfd p{master, POLLIN, 0};
-        if (::poll(&p, 1, want.empty() ? 0 : 20) != 1) {
-            if (want.empty()) break;
-            continue;
-        }
-        char buffer[4096];
-        ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, size_t(n));
-    }
-    return seen;
-}
-
 // The line shows once the run has gone on past its quiet period (about a
 // second: the test waits for the line, it does not sleep), is cleared at
 // the end, and is cleared too when Ctrl-C ends the run, which then ends by
@@ -959,13 +941,13 @@ TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEndAndOnCtrlC) {
         TerminalRun run = StartOnTerminal(dir, "--explain");
         ASSERT_GT(run.pid, 0);
         ASSERT_EQ(::write(run.toFid, path.data(), path.size()), ssize_t(path.size()));
-        std::string terminal = ReadTerminalUntil(run.master, "fid: 1 done, ");
+        std::string terminal = fitest::ReadTerminalUntil(run.master, "fid: 1 done, ");
         EXPECT_TRUE(Contains(terminal, "fid: 1 done, ")) << terminal;
         if (interrupt) ::kill(run.pid, SIGINT);
         else ::close(run.toFid);
         int wstatus = 0;
         ::waitpid(run.pid, &wstatus, 0);
-        terminal += ReadTerminalUntil(run.master, "");
+        terminal += fitest::ReadTerminalUntil(run.master, "");
         ::close(run.master);
         if (interrupt) {
             ::close(run.toFid);
@@ -982,7 +964,7 @@ TEST(Cli, ProgressLineOnATerminalIsClearedAtTheEndAndOnCtrlC) {
     ::close(quiet.toFid);
     int wstatus = 0;
     ::waitpid(quiet.pid, &wstatus, 0);
-    EXPECT_EQ(ReadTerminalUntil(quiet.master, ""), "") << "-q silences the progress line";
+    EXPECT_EQ(fitest::ReadTerminalUntil(quiet.master, ""), "") << "-q silences the progress line";
     ::close(quiet.master);
 }
 
