@@ -33,22 +33,6 @@ const std::set<unsigned> kScansToEnd = {
     1141,        // vCards: any number of blanks around the colon of BEGIN:VCARD are skipped, to the end at most
 };
 
-struct Metered {
-    uint16_t id = 0;
-    fitest::HostMeter meter;
-};
-
-Metered IdentifyMetered(const std::string &path) {
-    Metered m;
-    IOObject *file = nullptr;
-    if (IOOpen(&file, IOSPEC_PATH, path.c_str(), 0) != 0) return m;
-    IOObject *io = fitest::MeterObject(file, &m.meter);
-    if (io == nullptr) return m;
-    FIIdHandle(io, &m.id);
-    io->Close(io);
-    return m;
-}
-
 // In both catalogues: the extended rules are held to the same budget, over
 // the classic corpus and the extended one.
 TEST(Limits, EveryCorpusFileReadsWithinItsBudget) {
@@ -59,7 +43,7 @@ TEST(Limits, EveryCorpusFileReadsWithinItsBudget) {
         fitest::ScopedOptions options(flags);
         uint64_t total = 0;
         for (const fitest::CorpusFile &f : files) {
-            Metered m = IdentifyMetered(fitest::CorpusDir() + "/" + f.path);
+            fitest::MeteredAnswer m = fitest::IdentifyMetered(fitest::CorpusDir() + "/" + f.path);
             total += m.meter.bytesRead;
             if (kScansToEnd.count(m.id) != 0) continue;
             EXPECT_LE(m.meter.bytesRead, kReadBudget)
@@ -93,17 +77,10 @@ TEST(Limits, TheElfLookStaysWithinTheBudgetWhereverTheHeaderPoints) {
     for (size_t i = 0; i < kDynamicEntries; ++i) le(kDynamicAt + 16 * i, 5, 8);  // DT_STRTAB, over and over
 
     fitest::ScopedOptions options(FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED);
-    IOMemorySpec spec{elf.data(), uint32_t(elf.size()), "libx.so"};
-    IOObject *memory = nullptr;
-    ASSERT_EQ(IOOpen(&memory, IOSPEC_MEMORY, &spec, 0), 0);
-    fitest::HostMeter meter;
-    IOObject *io = fitest::MeterObject(memory, &meter);
-    ASSERT_NE(io, nullptr);
-    uint16_t id = 0;
-    FIIdHandle(io, &id);
-    io->Close(io);
-    EXPECT_EQ(id, 6002);
-    EXPECT_LE(meter.bytesRead, kReadBudget);
+    fitest::MeteredAnswer m = fitest::IdentifyMetered(elf, "libx.so");
+    ASSERT_TRUE(m.opened);
+    EXPECT_EQ(m.id, 6002);
+    EXPECT_LE(m.meter.bytesRead, kReadBudget);
 }
 
 // A file larger than 32-bit positions reach: identification must neither read
@@ -127,7 +104,7 @@ protected:
 
 TEST_F(SparseFile, IsIdentifiedWithoutReadingIt) {
     fitest::ScopedOptions options(1);
-    Metered m = IdentifyMetered(path_);
+    fitest::MeteredAnswer m = fitest::IdentifyMetered(path_);
     EXPECT_EQ(m.id, FI_UNIDENTIFIED);  // all zero bytes: not text
     EXPECT_LE(m.meter.bytesRead, kReadBudget);
 }

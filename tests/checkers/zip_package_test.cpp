@@ -301,17 +301,10 @@ TEST(ZipPackage, AWholeExtendedIdentificationStaysWithin64KiB) {
     big.Comment(std::string(fizip::kEndSearchSpan - fizip::kEndRecordSize - 10, 'c'));
     Bytes bytes = big.Build();
     fitest::ScopedOptions options(FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED);
-    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "big.jar"};
-    IOObject *inner = nullptr;
-    ASSERT_EQ(IOOpen(&inner, IOSPEC_MEMORY, &spec, 1), 0);
-    fitest::HostMeter meter;
-    IOObject *io = fitest::MeterObject(inner, &meter);
-    ASSERT_NE(io, nullptr);
-    uint16_t id = 0;
-    FIIdHandle(io, &id);
-    io->Close(io);
-    EXPECT_EQ(id, fiformat::kJavaArchive);
-    EXPECT_LE(meter.bytesRead, kIdentificationBudget) << meter.bytesRead;
+    fitest::MeteredAnswer m = fitest::IdentifyMetered(bytes, "big.jar");
+    ASSERT_TRUE(m.opened);
+    EXPECT_EQ(m.id, fiformat::kJavaArchive);
+    EXPECT_LE(m.meter.bytesRead, kIdentificationBudget) << m.meter.bytesRead;
 }
 
 TEST(ZipPackage, EveryRuleHasAName) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "fi/fi_host.h"
+
 namespace fitest {
 namespace {
 
@@ -68,6 +70,30 @@ IOObject *MeterObject(IOObject *inner, HostMeter *meter) {
         return nullptr;
     }
     return &m->io;
+}
+
+MeteredAnswer IdentifyMetered(IOObject *inner) {
+    MeteredAnswer answer;
+    if (inner == nullptr) return answer;
+    IOObject *io = MeterObject(inner, &answer.meter);
+    if (io == nullptr) return answer;
+    answer.opened = true;
+    FIIdHandle(io, &answer.id);
+    io->Close(io);
+    return answer;
+}
+
+MeteredAnswer IdentifyMetered(const std::string &path) {
+    IOObject *file = nullptr;
+    if (IOOpen(&file, IOSPEC_PATH, path.c_str(), 0) != 0) return {};
+    return IdentifyMetered(file);
+}
+
+MeteredAnswer IdentifyMetered(const std::vector<uint8_t> &bytes, const char *name) {
+    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), name};
+    IOObject *memory = nullptr;
+    if (IOOpen(&memory, IOSPEC_MEMORY, &spec, 0) != 0) return {};
+    return IdentifyMetered(memory);
 }
 
 }  // namespace fitest

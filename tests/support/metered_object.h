@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fi/fi.h"
 
@@ -17,5 +19,19 @@ struct HostMeter {
 
 // Takes ownership of `inner`; closing the result closes it. nullptr when out of memory.
 IOObject *MeterObject(IOObject *inner, HostMeter *meter);
+
+// One identification through a metered object. opened is false (and id 0)
+// when the object could not be made.
+struct MeteredAnswer {
+    bool opened = false;
+    uint16_t id = 0;
+    HostMeter meter;
+};
+
+// Takes ownership of `inner` and closes it.
+MeteredAnswer IdentifyMetered(IOObject *inner);
+MeteredAnswer IdentifyMetered(const std::string &path);
+// The bytes as a memory object named `name`.
+MeteredAnswer IdentifyMetered(const std::vector<uint8_t> &bytes, const char *name);
 
 }  // namespace fitest
