@@ -37,6 +37,13 @@ bool WindowFromHead(FIReader *r, uint32_t *got) {
     FIHeadCache *head = FIHeadOf(r);
     uint32_t pos = r->windowPos, length = 0;
     if (head == nullptr || pos > kHeadCacheSize || kReaderWindowSize > kHeadCacheSize - pos) return false;
+    // Past the end of a file the head holds whole: nothing more to read,
+    // which readers running to the end of short files meet again and again.
+    if (head->wholeFile && pos >= head->length) {
+        r->base = head->bytes + head->length;
+        *got = 0;
+        return true;
+    }
     const uint8_t *bytes = FIHeadCacheHold(*head, pos + kReaderWindowSize, &length);
     if (bytes == nullptr) return false;
     r->base = bytes + pos;
@@ -112,7 +119,7 @@ uint32_t FIReaderTell(const FIReader *r) {
     return r->windowPos + r->windowLen - static_cast<uint32_t>(static_cast<int32_t>(r->bytesLeft));
 }
 
-int16_t FIReaderSeek(FIReader *r, uint32_t offset, uint16_t mode) {
+int16_t FIReaderReposition(FIReader *r, uint32_t offset, uint16_t mode) {
     uint32_t target = offset;
     if (mode == IOSEEK_CUR) {
         target = FIReaderTell(r) + offset;

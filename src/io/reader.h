@@ -38,7 +38,21 @@ void FIReaderInit(FIReader *reader, IOObject *io, FIIdentification *context);
 extern void *(*FIReaderAllocate)(size_t count, size_t size);
 
 extern "C" uint16_t FIReaderFill(FIReader *reader);
-int16_t FIReaderSeek(FIReader *reader, uint32_t offset, uint16_t mode);
+// Any seek: relative ones, to the end, out of the window. Returns 0 or -1.
+int16_t FIReaderReposition(FIReader *reader, uint32_t offset, uint16_t mode);
+
+// Positions the reader; 0 on success, -1 when the host cannot be brought
+// there. Checkers rewind again and again to places the window holds: those
+// cost a compare and two stores here, the rest go the long way.
+inline int16_t FIReaderSeek(FIReader *reader, uint32_t offset, uint16_t mode) {
+    if (mode == IOSEEK_SET && offset >= reader->windowPos && offset - reader->windowPos < reader->windowLen) {
+        uint32_t inWindow = offset - reader->windowPos;
+        reader->bytesLeft = static_cast<int16_t>(reader->windowLen - inWindow);
+        reader->cursor = reader->base + inWindow;
+        return 0;
+    }
+    return FIReaderReposition(reader, offset, mode);
+}
 uint32_t FIReaderTell(const FIReader *reader);
 
 inline uint16_t FIGetByte(FIReader *reader) {
