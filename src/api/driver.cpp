@@ -136,18 +136,46 @@ struct EntryWalk {
     }
 };
 
-// Entries in table order from `from`, those the file's first byte leaves in
-// (all of them while the head is not read); the ones left out between two
-// of them all failed at byte 0. Returns the answer, 0 when none answered.
-uint16_t WalkEntries(EntryWalk &walk, const uint64_t *candidates, size_t from, size_t to, uint16_t &entryNumber,
-                     FIExplanation *why) {
+using EntrySet = uint64_t[kSignatureEntryWords];
+
+// The entries that the host's facts leave in: a CLSID entry needs a
+// storage, an EXT entry an extension that begins with its first character.
+void EntriesTheFactsAllow(const FIHostFacts &facts, EntrySet allowed) {
+    const FIFactIndex &index = *FISignatureFactIndex;
+    const uint8_t first = uint8_t(facts.extension[0]);
+    for (size_t w = 0; w < kSignatureEntryWords; ++w) {
+        uint64_t ruledOut = index.extensionFirst[w] & ~index.extensionStartingWith[first][w];
+        if (facts.isStorage == 0) ruledOut |= index.classIdFirst[w];
+        allowed[w] = ~ruledOut;
+    }
+}
+
+// Whether one of the entries [from, to) is missing from byteZero, the
+// entries that the file's first byte leaves in.
+bool AnyFailsAtByteZero(const uint64_t *byteZero, size_t from, size_t to) {
+    for (size_t w = from / 64; w * 64 < to; ++w) {
+        uint64_t span = ~uint64_t{0};
+        if (w == from / 64) span &= ~uint64_t{0} << (from % 64);
+        if (w == to / 64) span &= (uint64_t{1} << (to % 64)) - 1;
+        if ((~byteZero[w] & span) != 0) return true;
+    }
+    return false;
+}
+
+// Entries in table order from `from`, those that the file's first byte
+// (byteZero; every entry while the head is not read) and the host's facts
+// leave in. Of those passed over between two of them, the ones the first
+// byte left out failed at byte 0, the ones the facts left out failed without
+// reading. Returns the answer, 0 when none answered.
+uint16_t WalkEntries(EntryWalk &walk, const uint64_t *byteZero, const EntrySet allowed, size_t from, size_t to,
+                     uint16_t &entryNumber, FIExplanation *why) {
     for (size_t w = from / 64; w < kSignatureEntryWords; ++w) {
-        uint64_t bits = candidates[w];
+        uint64_t bits = byteZero[w] & allowed[w];
         if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
         for (; bits != 0; bits &= bits - 1) {
             size_t i = w * 64 + size_t(std::countr_zero(bits));
             if (i >= to) return 0;
-            if (i > entryNumber) walk.PassedOverAtByteZero();
+            if (i > entryNumber && AnyFailsAtByteZero(byteZero, entryNumber, i)) walk.PassedOverAtByteZero();
             entryNumber = uint16_t(i + 1);
             FIMatchTrace trace;
             if (uint16_t id = walk.Try(i, &trace); id != 0) {
@@ -200,14 +228,16 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     static const size_t kLeadingClassIds = LeadingClassIdEntries();
     uint16_t entryNumber = 0;  // entries dealt with so far
     *id = 0;
-    if (ctx.facts.isStorage != 0) *id = WalkEntries(walk, everyEntry, 0, kLeadingClassIds, entryNumber, why);
+    EntrySet allowed;
+    EntriesTheFactsAllow(ctx.facts, allowed);
+    if (ctx.facts.isStorage != 0) *id = WalkEntries(walk, everyEntry, allowed, 0, kLeadingClassIds, entryNumber, why);
     if (*id == 0) {
         ReadFileHead(ctx);
         // Only the entries that the file's first byte leaves in are looked at.
-        const uint64_t *candidates =
+        const uint64_t *byteZero =
             ctx.head.length > 0 ? FISignatureFirstByteIndex->candidates[ctx.head.bytes[0]] : everyEntry;
         size_t from = ctx.facts.isStorage != 0 ? kLeadingClassIds : 0;
-        *id = WalkEntries(walk, candidates, from, FISignatureEntryCount, entryNumber, why);
+        *id = WalkEntries(walk, byteZero, allowed, from, FISignatureEntryCount, entryNumber, why);
     }
     if (*id == 0) entryNumber = uint16_t(FISignatureEntryCount);
     why->entriesRun = entryNumber;

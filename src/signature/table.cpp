@@ -408,11 +408,13 @@ static_assert(kTableSize <= 0xFFFF, "entry offsets fit 16 bits");
 constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts(kEntries);
 constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads(kEntries);
 constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex<kSignatureEntryWords>(kEntryHeads);
+constexpr FIFactIndex kFactIndex = FactIndex<kSignatureEntryWords>(kEntryHeads);
 
 }  // namespace
 
 extern const FIEntryHead *const FISignatureEntryHeads = kEntryHeads.data();
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex = &kFirstByteIndex;
+extern const FIFactIndex *const FISignatureFactIndex = &kFactIndex;
 extern const uint8_t *const FISignatureTable = kTable.data();
 extern const size_t FISignatureTableSize = kTable.size();
 extern const size_t FISignatureEntryCount = kEntryCount;

@@ -84,3 +84,17 @@ struct FIFirstByteIndexOf {
 using FIFirstByteIndex = FIFirstByteIndexOf<kSignatureEntryWords>;
 
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex;
+
+// The entries a file can still match once the host's facts are known: those
+// that begin with CLSID need a storage, those that begin with EXT need the
+// name's extension to begin with their first character. Either kind that
+// fails there leaves the reader untouched.
+template <size_t Words>
+struct FIFactIndexOf {
+    uint64_t classIdFirst[Words];
+    uint64_t extensionFirst[Words];
+    uint64_t extensionStartingWith[256][Words];
+};
+using FIFactIndex = FIFactIndexOf<kSignatureEntryWords>;
+
+extern const FIFactIndex *const FISignatureFactIndex;
