@@ -151,15 +151,17 @@ void EntriesTheFactsAllow(const FIHostFacts &facts, EntrySet allowed) {
 }
 
 // Whether one of the entries [from, to) is missing from byteZero, the
-// entries that the file's first byte leaves in.
+// entries that the file's first byte leaves in: the last one missing before
+// `to` is looked for, usually in the word that holds to - 1.
 bool AnyFailsAtByteZero(const uint64_t *byteZero, size_t from, size_t to) {
-    for (size_t w = from / 64; w * 64 < to; ++w) {
-        uint64_t span = ~uint64_t{0};
-        if (w == from / 64) span &= ~uint64_t{0} << (from % 64);
-        if (w == to / 64) span &= (uint64_t{1} << (to % 64)) - 1;
-        if ((~byteZero[w] & span) != 0) return true;
+    size_t w = (to - 1) / 64;
+    // The bits up to and including that of to - 1 (all 64 when it is bit 63).
+    uint64_t missing = ~byteZero[w] & ((uint64_t{2} << ((to - 1) % 64)) - 1);
+    while (missing == 0) {
+        if (w == 0 || (w - 1) * 64 + 63 < from) return false;
+        missing = ~byteZero[--w];
     }
-    return false;
+    return w * 64 + 63 - size_t(std::countl_zero(missing)) >= from;
 }
 
 // Entries in table order from `from`, those that the file's first byte
