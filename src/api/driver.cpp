@@ -12,6 +12,7 @@
 #include "io/identification.h"
 #include "io/reader.h"
 #include "signature/bytecode.h"
+#include "signature/dispatch.h"
 #include "signature/interpreter.h"
 #include "signature/table.h"
 
@@ -112,6 +113,13 @@ struct EntryWalk {
     bool pending = true;
     bool setAsideByExtension = false;
 
+    // What the program CHECK alone does, without the interpreter.
+    uint16_t RunCheckerAlone(uint16_t checker, FIMatchTrace *trace) {
+        uint16_t answer = FIRunChecker(checker, reader);
+        if (answer != 0) trace->checker = checker;
+        return answer;
+    }
+
     void PassedOverAtByteZero() {
         pendingPosition = 1;
         pending = true;
@@ -131,6 +139,7 @@ struct EntryWalk {
         }
         if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
         pending = false;
+        if (entryHead.checkerAlone != 0) return RunCheckerAlone(entryHead.checkerAlone, trace);
         const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
         return FIMatchSignature(entry, reader, facts->extension, facts->isStorage, facts->classId, trace);
     }

@@ -408,6 +408,12 @@ static_assert(kTableSize <= 0xFFFF, "entry offsets fit 16 bits");
 constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts(kEntries);
 constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads(kEntries);
 constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex<kSignatureEntryWords>(kEntryHeads);
+constexpr size_t CheckersAlone() {
+    size_t n = 0;
+    for (const FIEntryHead &head : kEntryHeads) n += head.checkerAlone != 0;
+    return n;
+}
+static_assert(CheckersAlone() == 34, "34 entries are a CHECK and nothing else");
 constexpr FIFactIndex kFactIndex = FactIndex<kSignatureEntryWords>(kEntryHeads);
 
 }  // namespace

@@ -49,6 +49,7 @@ struct FIEntryHead {
     bool classIdFirst;                   // first instruction is CLSID
     uint8_t extensionLength;             // first instruction is EXT with these characters
     char extension[3];
+    uint16_t checkerAlone;               // the entry is CHECK and nothing else: its ID; else 0
 };
 
 // Where running the entry would have left the reader when it fails on its

@@ -154,6 +154,7 @@ constexpr FIEntryHead HeadOf(const Entry &e) {
     const uint8_t *op = e.bytes + 2;
     head.positionsFirst = code == kRewind || code == kSeek || code == kSeekEnd;
     head.classIdFirst = code == kClsid;
+    if (code == kCheck && e.size == EscapeLength(e.bytes)) head.checkerAlone = OperandLe16(op);
     if (code == kExt) {
         head.extensionLength = op[0];
         for (size_t i = 0; i < op[0] && i < kExtensionSize; ++i) head.extension[i] = char(op[1 + i]);
