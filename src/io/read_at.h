@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "io/reader.h"
@@ -11,6 +12,13 @@
 // seek is refused. Leaves the reader just after the bytes read.
 inline bool FIReadAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out) {
     if (FIReaderSeek(reader, offset, IOSEEK_SET) != 0) return false;
+    // Bytes the window holds are copied at once, as FIGetByte would hand them over.
+    if (reader->bytesLeft >= 0 && out.size() <= size_t(reader->bytesLeft)) {
+        std::memcpy(out.data(), reader->cursor, out.size());
+        reader->cursor += out.size();
+        reader->bytesLeft = static_cast<int16_t>(reader->bytesLeft - int(out.size()));
+        return true;
+    }
     for (uint8_t &b : out) {
         uint16_t c = FIGetByte(reader);
         if (c == kEndOfData) return false;
