@@ -150,7 +150,7 @@ using EntrySet = uint64_t[kSignatureEntryWords];
 // The entries that the host's facts leave in: a CLSID entry needs a
 // storage, an EXT entry an extension that begins with its first character.
 void EntriesTheFactsAllow(const FIHostFacts &facts, EntrySet allowed) {
-    const FIFactIndex &index = *FISignatureFactIndex;
+    const FIFirstByteIndex &index = *FISignatureFirstByteIndex;
     const uint8_t first = uint8_t(facts.extension[0]);
     for (size_t w = 0; w < kSignatureEntryWords; ++w) {
         uint64_t ruledOut = index.extensionFirst[w] & ~index.extensionStartingWith[first][w];

@@ -414,13 +414,11 @@ constexpr size_t CheckersAlone() {
     return n;
 }
 static_assert(CheckersAlone() == 34, "34 entries are a CHECK and nothing else");
-constexpr FIFactIndex kFactIndex = FactIndex<kSignatureEntryWords>(kEntryHeads);
 
 }  // namespace
 
 extern const FIEntryHead *const FISignatureEntryHeads = kEntryHeads.data();
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex = &kFirstByteIndex;
-extern const FIFactIndex *const FISignatureFactIndex = &kFactIndex;
 extern const uint8_t *const FISignatureTable = kTable.data();
 extern const size_t FISignatureTableSize = kTable.size();
 extern const size_t FISignatureEntryCount = kEntryCount;

@@ -76,26 +76,21 @@ inline constexpr size_t kSignatureEntryWords = 6;
 
 // every holds each entry of the table and no more, for a file with no first
 // byte; it is built from the entry count with the rest.
+//
+// The same sets say which entries the host's facts leave in: those that
+// begin with CLSID need a storage, those that begin with EXT need the name's
+// extension to begin with their first character. Either kind that fails
+// there leaves the reader untouched.
 template <size_t Words>
 struct FIFirstByteIndexOf {
     uint64_t candidates[256][Words];
     uint64_t offsetZero[Words];
     uint64_t every[Words];
+    uint64_t classIdFirst[Words];
+    uint64_t extensionFirst[Words];
+    uint64_t extensionStartingWith[256][Words];
 };
 using FIFirstByteIndex = FIFirstByteIndexOf<kSignatureEntryWords>;
 
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex;
 
-// The entries a file can still match once the host's facts are known: those
-// that begin with CLSID need a storage, those that begin with EXT need the
-// name's extension to begin with their first character. Either kind that
-// fails there leaves the reader untouched.
-template <size_t Words>
-struct FIFactIndexOf {
-    uint64_t classIdFirst[Words];
-    uint64_t extensionFirst[Words];
-    uint64_t extensionStartingWith[256][Words];
-};
-using FIFactIndex = FIFactIndexOf<kSignatureEntryWords>;
-
-extern const FIFactIndex *const FISignatureFactIndex;

@@ -186,17 +186,6 @@ constexpr FIFirstByteIndexOf<Words> FirstByteIndex(const std::array<FIEntryHead,
         if (TestsByteZero(head)) index.offsetZero[i / 64] |= bit;
         for (unsigned c = 0; c < 256; ++c)
             if (!TestsByteZero(head) || FIHeadBytePasses(head.bytes[0], uint8_t(c))) index.candidates[c][i / 64] |= bit;
-    }
-    return index;
-}
-
-template <size_t Words, size_t N>
-constexpr FIFactIndexOf<Words> FactIndex(const std::array<FIEntryHead, N> &heads) {
-    static_assert((N + 63) / 64 == Words, "one bit per entry");
-    FIFactIndexOf<Words> index{};
-    for (size_t i = 0; i < N; ++i) {
-        uint64_t bit = uint64_t{1} << (i % 64);
-        const FIEntryHead &head = heads[i];
         if (head.classIdFirst) index.classIdFirst[i / 64] |= bit;
         if (head.extensionLength == 0) continue;
         index.extensionFirst[i / 64] |= bit;
