@@ -6,6 +6,7 @@
 // full reading), on inputs about the edges of what the quick test looks at.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +38,13 @@ std::string Describe(const Outcome &o) {
 
 constexpr int kBytesReadAfter = 3;
 
-Outcome RunChecker(uint16_t checker, const std::vector<uint8_t> &bytes, bool withHead) {
+// How much of the file the identification holds when the checker runs: none
+// yet, the first window's worth (as the driver starts), or all it can.
+constexpr uint32_t kHeadHeld[] = {0, kReaderWindowSize, kHeadCacheSize};
+
+// The checker run within an identification that holds `held` bytes of the
+// head, or (held absent) over a reader of its own, as outside one.
+Outcome RunChecker(uint16_t checker, const std::vector<uint8_t> &bytes, std::optional<uint32_t> held) {
     IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
     IOObject *io = nullptr;
     Outcome o;
@@ -48,8 +55,10 @@ Outcome RunChecker(uint16_t checker, const std::vector<uint8_t> &bytes, bool wit
         o.readerPosition = FIReaderTell(reader);
         for (int i = 0; i < kBytesReadAfter; ++i) o.next.push_back(FIGetByte(reader));
     };
-    if (withHead) {
+    if (held) {
         fitest::InIdentification identification(io);
+        FIHeadCacheFill(identification.ctx.head, *held);
+        io->Seek(io, IOSEEK_SET, 0);
         observe(identification.reader());
     } else {
         FIReader *reader = FIReaderCreate(io);
@@ -71,18 +80,29 @@ std::string Text(size_t n) {
     return s;
 }
 
-void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inputs, uint16_t answer) {
+// Where the host stands is compared for the checkers that read blocks from
+// it; those that read through the reader are served from the head without
+// moving the host, and are compared on the reader alone.
+enum class Reads { kBlocks, kThroughReader };
+
+void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inputs, uint16_t answer,
+                 Reads reads = Reads::kBlocks) {
     int answered = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
-        Outcome quick = RunChecker(checker, inputs[i], true), full = RunChecker(checker, inputs[i], false);
-        EXPECT_EQ(quick, full) << "checker " << checker << ", input " << i << " of " << inputs[i].size()
-                               << " bytes: with the head " << Describe(quick) << "; without " << Describe(full);
+        Outcome full = RunChecker(checker, inputs[i], std::nullopt);
+        for (uint32_t held : kHeadHeld) {
+            Outcome quick = RunChecker(checker, inputs[i], held);
+            if (reads == Reads::kThroughReader) quick.hostPosition = full.hostPosition;
+            EXPECT_EQ(quick, full) << "checker " << checker << ", input " << i << " of " << inputs[i].size()
+                                   << " bytes, " << held << " held: with the head " << Describe(quick)
+                                   << "; without " << Describe(full);
+        }
         answered += full.answer == answer;
     }
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -138,7 +158,7 @@ TEST(CheckerGates, BitmapFindsItsDefinesAfterAComment) {
     std::vector<std::vector<uint8_t>> inputs;
     for (const Case &c : cases) {
         std::vector<uint8_t> bytes = Bytes(c.lead + body);
-        EXPECT_EQ(RunChecker(kXbm, bytes, false).answer, c.bitmap ? kXbm : 0) << c.lead;
+        EXPECT_EQ(RunChecker(kXbm, bytes, std::nullopt).answer, c.bitmap ? kXbm : 0) << c.lead;
         inputs.push_back(bytes);
     }
     for (size_t at : {size_t(4094), size_t(4095), size_t(4096)}) {
@@ -181,6 +201,81 @@ TEST(CheckerGates, IgesDecidesOnTheFirstRecord) {
     for (size_t n : {0, 72, 73, 79}) inputs.push_back(Bytes(record('S', "1").substr(0, n)));
     inputs.push_back(Bytes(Text(3000)));
     ExpectAlike(kIges, inputs, kIges);
+}
+
+// Mail headers are walked over the reader's window in place, and handed
+// back to the reader whenever a line runs past it: lines cut at the column
+// limit or not, keyword tests that swallow a line break, breaks that
+// straddle the window's end or the file's, at the window's edge (2048).
+TEST(CheckerGates, MailHeadersWalkedInPlaceAsByTheReader) {
+    const std::string lines[] = {"To: a@example.org\r\n", "From: b@example.org\r\n", "Subject: hi\r\n", "T\n",
+                                 "F\r\n", "FROM:\r\n", "to:x\r\n", "\r\n", "tab\there\r\n", "\xE9t\xE9\r\n",
+                                 "lf only\n", "cr only\rx\r\n", "TO\r\n"};
+    std::vector<std::vector<uint8_t>> inputs;
+    constexpr size_t kLineCount = sizeof lines / sizeof lines[0];
+    for (size_t a = 0; a < kLineCount; ++a)
+        for (size_t b = 0; b < kLineCount; ++b) {
+            std::string s = lines[a] + lines[b] + lines[0] + lines[1];
+            inputs.push_back(Bytes(s));
+            inputs.push_back(Bytes(s.substr(0, s.size() - 1)));  // the file ends inside the last break
+        }
+    // A long first line: cut at the column limit, or ended just before it.
+    for (size_t width : {998, 999, 1000, 1001, 1500})
+        for (const char *lead : {"", "To:", "From:"}) {
+            std::string s = lead + std::string(width, 'x') + "\r\n" + lines[0] + lines[1];
+            inputs.push_back(Bytes(s));
+        }
+    // Fifteen lines and more, the hits late, the breaks about byte 2048.
+    for (size_t pad : {2030, 2040, 2044, 2045, 2046, 2047, 2048, 2049, 2050}) {
+        std::string s = "X-Pad: " + std::string(pad - 9, 'p') + "\r\n";
+        s += lines[0] + lines[1];
+        inputs.push_back(Bytes(s));
+        std::string many;
+        for (int k = 0; k < 13; ++k) many += "X: " + std::string(pad / 13 - 5, 'q') + "\r\n";
+        for (const std::string &tail : {lines[0] + lines[1], lines[0] + lines[2] + lines[1], lines[1]})
+            inputs.push_back(Bytes(many + tail));
+    }
+    inputs.push_back(Bytes(Text(5000)));
+    inputs.push_back({});
+    ExpectAlike(kMail, inputs, kMail, Reads::kThroughReader);
+}
+
+// Text drawings are read line by line over the reader's window in place:
+// blanks before the first group code, comment pairs, the value line, lines
+// at the 128-byte limit, breaks of each kind about the window's edge and the
+// file's end.
+TEST(CheckerGates, DrawingLinesReadInPlaceAsByTheReader) {
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::string breaks[] = {"\n", "\r", "\r\n", "\n\r", "\n\n"};
+    for (const std::string &br : breaks)
+        for (const std::string &lead : {std::string(), std::string(" \t\r\n "), std::string("999") + br + "made by hand" + br})
+            for (const std::string &code : {std::string("0"), std::string("  0 "), std::string("8"), std::string("0x"),
+                                            std::string(1, '\0'), std::string("")}) {
+                std::string s = lead + code + br + "SECTION" + br + "  2" + br + "HEADER" + br;
+                inputs.push_back(Bytes(s));
+                inputs.push_back(Bytes(s.substr(0, lead.size() + code.size() + br.size() + 7)));  // ends after the value
+                inputs.push_back(Bytes(s.substr(0, lead.size() + code.size() + br.size() + 4)));  // ends inside it
+            }
+    // Comment and value lines of 127 to 129 bytes: the longest is cut, the
+    // rest of it read as the next line.
+    for (size_t width : {127, 128, 129}) {
+        inputs.push_back(Bytes("999\n" + std::string(width, 'c') + "\n0\nSECTION\n"));
+        inputs.push_back(Bytes("0\n" + std::string(width - 7, ' ') + "SECTION\n"));
+        inputs.push_back(Bytes("0\n" + std::string(width - 7, ' ') + "SECTION"));
+    }
+    // Breaks about byte 2048, after blanks or after comment pairs.
+    for (size_t at = 2040; at <= 2052; ++at) {
+        inputs.push_back(Bytes(std::string(at, '\n') + "0\r\nSECTION\r\n"));
+        for (const std::string &br : breaks)  // a code that decides at once: where its break ends matters
+            inputs.push_back(Bytes(std::string(at, ' ') + "8" + br + "x"));
+        std::string s;
+        while (s.size() + 104 < at) s += "999\n" + std::string(99, 'c') + "\n";
+        s += "999\n" + std::string(at - s.size() - 4, 'c');
+        for (const std::string &br : breaks) inputs.push_back(Bytes(s + br + "0" + br + "SECTION" + br));
+    }
+    inputs.push_back(Bytes(Text(5000)));
+    inputs.push_back(Bytes("   \n\t "));
+    ExpectAlike(kDxfText, inputs, kDxfText, Reads::kThroughReader);
 }
 
 }  // namespace
