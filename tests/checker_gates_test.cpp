@@ -102,7 +102,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -276,6 +276,51 @@ TEST(CheckerGates, DrawingLinesReadInPlaceAsByTheReader) {
     inputs.push_back(Bytes(Text(5000)));
     inputs.push_back(Bytes("   \n\t "));
     ExpectAlike(kDxfText, inputs, kDxfText, Reads::kThroughReader);
+}
+
+// Leading tags are read over the reader's window in place, within the
+// 256-byte budget that white space and tags share: a ">" as the budget's
+// last byte or just past it, white space that uses the budget up, files that
+// end inside a tag.
+TEST(CheckerGates, LeadingTagsReadInPlaceWithinTheBudget) {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const char *tag : {"<html>", "<HTML>", "<!-- x -->", "<?xml version=\"1.0\"?>", "<head>", "<p>",
+                            "<!DOCTYPE html PUBLIC>", "<xml>", "<html", "<", "x<html>"})
+        for (const char *lead : {"", " \r\n\t", "<p>\n", "<b>"}) {
+            std::string s = std::string(lead) + tag;
+            inputs.push_back(Bytes(s));
+            inputs.push_back(Bytes(s + "\n<title>x</title>"));
+        }
+    for (size_t pad = 250; pad <= 258; ++pad) {
+        inputs.push_back(Bytes(std::string(pad, ' ') + "<html>"));
+        inputs.push_back(Bytes("<p " + std::string(pad - 5, 'a') + "><html>"));  // the first ">" about byte 256
+        inputs.push_back(Bytes("<html " + std::string(pad - 7, 'a') + ">"));
+        inputs.push_back(Bytes(std::string(pad - 8, '\n') + "<?xml?>"));
+    }
+    inputs.push_back(Bytes(Text(3000)));
+    ExpectAlike(kHtml, inputs, kHtml, Reads::kThroughReader);
+    ExpectAlike(kXml, inputs, kXml, Reads::kThroughReader);
+
+    // The Office namespaces, found anywhere among the html tag's attributes.
+    struct Case {
+        std::string tag;
+        uint16_t id;
+    };
+    const std::string word = "xmlns:w=\"urn:schemas-microsoft-com:office:word\"";
+    const std::string excel = "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"";
+    const std::string powerPoint = "xmlns:p=\"urn:schemas-microsoft-com:office:powerpoint\"";
+    const Case cases[] = {{"<html " + word + ">", 1147},
+                          {"<HTML xmlns:o=\"x\" " + excel + ">", 1148},
+                          {"<html lang=en " + powerPoint + " " + word + ">", 1147},
+                          {"<html " + powerPoint + ">", 1149},
+                          {"<html xmlns:w=\"urn:schemas-microsoft-com:office:wor\">", kHtml},
+                          {"<html a>", kHtml}};
+    std::vector<std::vector<uint8_t>> pages;
+    for (const Case &c : cases) {
+        pages.push_back(Bytes(c.tag + "<body>"));
+        EXPECT_EQ(RunChecker(kHtml, pages.back(), std::nullopt).answer, c.id) << c.tag;
+    }
+    ExpectAlike(kHtml, pages, kHtml, Reads::kThroughReader);
 }
 
 }  // namespace
