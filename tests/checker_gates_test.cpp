@@ -102,7 +102,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -321,6 +321,32 @@ TEST(CheckerGates, LeadingTagsReadInPlaceWithinTheBudget) {
         EXPECT_EQ(RunChecker(kHtml, pages.back(), std::nullopt).answer, c.id) << c.tag;
     }
     ExpectAlike(kHtml, pages, kHtml, Reads::kThroughReader);
+}
+
+// MacPaint literals are skipped at once where the window holds them and
+// read byte by byte where not: an image of literal-coded lines, whole and
+// cut at each byte of its lines, so that the file ends inside each literal.
+TEST(CheckerGates, MacPaintSkipsLiteralsAsTheReadsWould) {
+    auto image = [] {
+        std::string s(512, '\0');
+        for (int line = 0; line < 11; ++line) {
+            s += char(35);               // a literal of 36 bytes, twice a line
+            s += std::string(36, 'a');
+            s += char(35);
+            s += std::string(36, 'b');
+        }
+        return Bytes(s);
+    };
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::vector<uint8_t> whole = image();
+    ASSERT_EQ(RunChecker(kMacPaint, whole, std::nullopt).answer, kMacPaint);
+    for (size_t cut = 512; cut < whole.size(); ++cut) {
+        std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
+        EXPECT_EQ(RunChecker(kMacPaint, part, std::nullopt).answer, 0) << cut << " bytes";
+        inputs.push_back(part);
+    }
+    inputs.push_back(whole);
+    ExpectAlike(kMacPaint, inputs, kMacPaint, Reads::kThroughReader);
 }
 
 }  // namespace
