@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "checkers/checkers.h"
+#include "io/head_cache.h"
 #include "io/primitives.h"
 
 namespace {
@@ -68,6 +69,13 @@ constexpr uint16_t kMethodCloseOffset = 6;
 constexpr uint16_t kLevelOffset = 20;
 constexpr uint8_t kMaxLevel = 2;
 
+constexpr bool NoLevelIsPlainText() {
+    for (uint8_t level = 0; level <= kMaxLevel; ++level)
+        if (FIIsPlainTextByte(level)) return false;
+    return true;
+}
+static_assert(NoLevelIsPlainText(), "a block of plain text holds no header level");
+
 bool IsLhaHeaderAt(const uint8_t *p) {
     return p[kMethodOpenOffset] == '-' && p[kMethodLetterOffset] == 'l' && p[kMethodCloseOffset] == '-' &&
            p[kLevelOffset] <= kMaxLevel;
@@ -90,6 +98,10 @@ uint16_t FICheckEmbeddedLha(FIReader *r) {
     if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
     const uint8_t *block = FIRawBlock(r, static_cast<uint16_t>(kScratchSize), &got);
     if (block == nullptr || got < kLhaMinHeaderBytes) return 0;
+    // A header's level is 0, 1 or 2, none of them a plain text byte: a block
+    // of plain text holds no header (asked after the read, so that the host
+    // stands where the read leaves it).
+    if (FIHeadAllPlain(r, kScratchSize)) return 0;
     // Only a '-' can open a method name, so the block is searched for those
     // rather than tried at every offset: the headers that can start at
     // 0 .. got - kLhaMinHeaderBytes have their '-' at 2 .. got - 19.

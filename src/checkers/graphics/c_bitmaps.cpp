@@ -53,10 +53,10 @@ size_t SkipWhiteSpace(Bytes block, size_t index) {
 
 // Index of the first byte c at or after from, if the block holds one.
 std::optional<size_t> FindByte(Bytes block, size_t from, uint8_t c) {
-    for (size_t i = from; i < block.size(); ++i) {
-        if (block[i] == c) return i;
-    }
-    return std::nullopt;
+    if (from >= block.size()) return std::nullopt;
+    const void *hit = std::memchr(block.data() + from, c, block.size() - from);
+    if (hit == nullptr) return std::nullopt;
+    return size_t(static_cast<const uint8_t *>(hit) - block.data());
 }
 
 void CutToken(char *token, size_t len) {
@@ -130,6 +130,9 @@ uint16_t FICheckXbm(FIReader *reader) {
 uint16_t FICheckXpm(FIReader *reader) {
     std::optional<Bytes> block = ReadFirstBlock(reader);
     if (!block || block->empty()) return 0;
+    // The first token is taken from the block's first byte on, no blank
+    // skipped before it: the block must open with the comment's two bytes.
+    if (block->size() < 2 || (*block)[0] != '/' || (*block)[1] != '*') return 0;
 
     // "/*", "XPM" and "*/", each compared by its own length so that variants
     // such as "/** XPM2 */" count too.

@@ -1,9 +1,15 @@
 // Text DXF: pairs of lines, a numeric group code and its value. A drawing
 // opens with group code 0 and "SECTION", possibly after comment pairs
 // (group code 999).
+#include <cstring>
+#include <optional>
+#include <span>
+
 #include "checkers/checkers.h"
 #include "checkers/graphics/text_lines.h"
+#include "io/byte_scan.h"
 #include "io/white_space.h"
+#include "io/window_ahead.h"
 
 namespace {
 
@@ -68,6 +74,60 @@ void SkipLeadingWhiteSpace(FIReader *reader) {
     FIUngetByte(reader);
 }
 
+// --- The same reading over the reader's window, in place -------------------
+
+// The window's bytes from a position; a read that would need a byte past
+// them sends the whole test back to the reader.
+struct WindowLines {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+
+    // SkipLeadingWhiteSpace: false when the window ends inside the blanks.
+    bool SkipWhiteSpace() {
+        while (at < bytes.size() && IsWhiteSpace(bytes[at])) ++at;
+        return at < bytes.size();
+    }
+
+    // FIReadTextLine, for a line that ends inside the window (at its break,
+    // with the break's partner byte there to be looked at, or at maxLen
+    // bytes); false for any other.
+    bool ReadLine(char *dest, uint16_t maxLen) {
+        static constexpr uint8_t kBreaks[] = {'\n', '\r'};
+        size_t left = bytes.size() - at;
+        size_t stored = FIFindAnyOf(bytes.data() + at, left < maxLen ? left : maxLen, kBreaks);
+        if (stored == left) return false;  // the line runs to the window's end
+        std::memcpy(dest, bytes.data() + at, stored);
+        dest[stored] = '\0';
+        at += stored;
+        if (stored == maxLen) return true;
+        uint8_t partner = bytes[at] == '\n' ? '\r' : '\n';
+        if (++at == bytes.size()) return false;  // the partner byte lies past the window
+        if (bytes[at] == partner) ++at;
+        return true;
+    }
+};
+
+// The drawing test over the bytes the reader holds in its window, taking
+// the bytes it read when it comes to an answer there; none when a line
+// runs past them, the reader then untouched.
+std::optional<uint16_t> DxfInWindow(FIReader *reader, char *line) {
+    WindowLines w{FIWindowAhead(reader)};
+    auto answer = [&](uint16_t id) {
+        FIWindowTake(reader, w.at);
+        return std::optional<uint16_t>(id);
+    };
+    if (!w.SkipWhiteSpace() || !w.ReadLine(line, kMaxLineBytes)) return std::nullopt;
+    for (;;) {
+        uint32_t code = 0;
+        if (!ParseGroupCode(line, &code)) return answer(0);
+        if (code == kEntityCode) break;
+        if (code != kCommentCode) return answer(0);
+        if (!w.ReadLine(line, kMaxLineBytes) || !w.ReadLine(line, kMaxLineBytes)) return std::nullopt;
+    }
+    if (!w.ReadLine(line, kMaxLineBytes)) return std::nullopt;
+    return answer(IsSectionWord(line) ? kDxfText : 0);
+}
+
 }  // namespace
 
 bool FIReadTextLine(FIReader *reader, char *dest, uint16_t maxLen) {
@@ -95,9 +155,10 @@ bool FIReadTextLine(FIReader *reader, char *dest, uint16_t maxLen) {
 
 uint16_t FICheckDxfText(FIReader *reader) {
     if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return 0;
+    char line[kMaxLineBytes + 1];
+    if (std::optional<uint16_t> answer = DxfInWindow(reader, line)) return *answer;
     SkipLeadingWhiteSpace(reader);
 
-    char line[kMaxLineBytes + 1];
     if (!FIReadTextLine(reader, line, kMaxLineBytes)) return 0;
     for (;;) {
         uint32_t code = 0;

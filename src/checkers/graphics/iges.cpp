@@ -2,8 +2,11 @@
 // in column 73 and its sequence number in columns 74-80. The start section
 // ("S") must be numbered 1, 2, 3 ... and be followed by the first record of
 // the global section ("G" 1), unless the file ends inside it.
+#include <span>
+
 #include "checkers/checkers.h"
 #include "checkers/graphics/text_lines.h"
+#include "io/head_cache.h"
 
 namespace {
 
@@ -40,6 +43,25 @@ uint32_t SequenceNumber(const uint8_t *field) {
     return value;
 }
 
+// The walk answers only when the first record is numbered 1 and belongs to
+// the start or the global section. True when the head shows that it is not
+// (or that the file is too short to hold it), with the host left where
+// reading the record and its line break would have left it.
+bool HeadRulesOutFirstRecord(FIReader *reader) {
+    std::span<const uint8_t> head = FIHeadSpan(reader, kRecordBytes + kBreakBytes);
+    if (head.data() == nullptr) return false;
+    // A file shorter than a record is read to its end, and the walk fails.
+    uint32_t after = static_cast<uint32_t>(head.size());
+    if (head.size() >= kRecordBytes) {
+        uint8_t letter = head[kLetterColumn];
+        bool mayOpen = letter == kStartSection || letter == kGlobalSection;
+        if (mayOpen && SequenceNumber(head.data() + kNumberColumn) == 1) return false;
+        auto pairGot = static_cast<uint16_t>(head.size() - kRecordBytes);
+        after = kRecordBytes + BreakLength(head.data() + kRecordBytes, pairGot);
+    }
+    return reader->io->Seek(reader->io, IOSEEK_SET, static_cast<int32_t>(after)) == 0;
+}
+
 }  // namespace
 
 bool FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
@@ -62,6 +84,7 @@ bool FIReadCardRecord(FIReader *reader, uint8_t *letter, uint32_t *number) {
 }
 
 uint16_t FICheckIgesRecords(FIReader *reader) {
+    if (HeadRulesOutFirstRecord(reader)) return 0;
     if (FIRawSeek(reader->io, 0, IOSEEK_SET) != 0) return 0;
     uint8_t letter = 0;
     uint32_t number = 0;

@@ -4,6 +4,7 @@
 // two-byte runs, and no long chains of one-byte zero literals (which an
 // encoder would have written as a run).
 #include "checkers/checkers.h"
+#include "io/window_ahead.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ bool StartsWithTextByteOrderMark(FIReader *r) {
 }
 
 bool SkipLiteralData(FIReader *r, uint16_t count) {
+    // Bytes the window holds are taken at once, as the reads would take them.
+    if (FIWindowAhead(r).size() >= count) {
+        FIWindowTake(r, count);
+        return true;
+    }
     for (uint16_t i = 0; i < count; ++i) {
         if (FIGetByte(r) == kEndOfData) return false;
     }

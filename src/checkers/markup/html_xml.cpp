@@ -5,9 +5,14 @@
 // tag somewhere is never taken for markup. The whole look costs at most the
 // first 256 bytes: white space and every tag together share that budget.
 #include <cstring>
+#include <string_view>
+
+#include <optional>
+#include <span>
 
 #include "checkers/checkers.h"
 #include "io/white_space.h"
+#include "io/window_ahead.h"
 
 namespace {
 
@@ -39,10 +44,11 @@ using fiio::IsWhiteSpace;
 uint8_t FoldToLower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c - 'A' + 'a') : c; }
 
 // One leading tag, its text folded to lower case, and the budget spent so far.
+// Only the first `length` bytes of the text are ever looked at.
 struct TagScan {
     FIReader *reader;
     uint32_t readCount = 0;
-    uint8_t text[kTagCapacity + 1] = {};
+    uint8_t text[kTagCapacity + 1];
     uint16_t length = 0;
     bool closed = false;
 
@@ -67,11 +73,52 @@ struct TagScan {
     }
 };
 
+// ReadLeadingTag over the reader's window in place, taking the bytes it
+// read when the tag (or the reason to give up) lies there; none when it
+// needs a byte past them, the reader and the budget then untouched.
+std::optional<bool> ReadLeadingTagInWindow(TagScan &s) {
+    std::span<const uint8_t> w = FIWindowAhead(s.reader);
+    size_t at = 0;
+    uint32_t count = s.readCount;
+    auto done = [&](bool tag) {
+        FIWindowTake(s.reader, at);
+        s.readCount = count;
+        return std::optional<bool>(tag);
+    };
+    for (;;) {
+        if (at == w.size()) return std::nullopt;
+        uint8_t c = w[at++];
+        ++count;
+        if (c == '<') break;
+        if (!IsWhiteSpace(c) || count >= kReadBudget) return done(false);
+    }
+    // The tag's text up to its ">" or to the end of the budget, whichever
+    // comes first (folding to lower case makes no ">" and takes none away).
+    size_t budget = count < kReadBudget ? kReadBudget - count : 0, left = w.size() - at;
+    size_t span = budget < left ? budget : left;
+    const void *close = std::memchr(w.data() + at, '>', span);
+    size_t run = close == nullptr ? span : size_t(static_cast<const uint8_t *>(close) - (w.data() + at));
+    for (size_t k = 0; k < run; ++k) s.text[s.length + k] = FoldToLower(w[at + k]);
+    s.length = static_cast<uint16_t>(s.length + run);
+    at += run;
+    count += static_cast<uint32_t>(run);
+    if (close != nullptr) {
+        ++at;
+        ++count;
+        s.closed = true;
+        return done(true);
+    }
+    if (run == budget) return done(true);  // cut by the budget
+    return std::nullopt;
+}
+
 // Skips white space up to a "<" and reads the tag that it opens. False when
 // anything else comes first or the budget runs out on white space: the file
 // is then no leading-tag markup.
 bool ReadLeadingTag(TagScan &s) {
-    std::memset(s.text, 0, sizeof s.text);
+    s.length = 0;
+    s.closed = false;
+    if (std::optional<bool> tag = ReadLeadingTagInWindow(s)) return *tag;
     s.length = 0;
     s.closed = false;
     for (;;) {
@@ -91,20 +138,16 @@ bool ReadLeadingTag(TagScan &s) {
 }
 
 bool Contains(const uint8_t *text, size_t textLength, const char *needle) {
-    size_t n = std::strlen(needle);
-    for (size_t start = 0; start + n <= textLength; ++start) {
-        if (std::memcmp(text + start, needle, n) == 0) return true;
-    }
-    return false;
+    std::string_view haystack(reinterpret_cast<const char *>(text), textLength);
+    return haystack.find(needle) != std::string_view::npos;
 }
 
 // An opening "html" tag with attributes: the first Office namespace found
 // among them names the application that wrote the page.
 uint16_t ClassifyHtmlNamespace(const TagScan &s) {
     if (s.length <= kShortHtmlTagLimit) return kHtml;
-    uint8_t attributes[kTagCapacity + 1] = {};
+    const uint8_t *attributes = s.text + kHtmlNameLength;
     size_t attributesLength = s.length - kHtmlNameLength;
-    std::memcpy(attributes, s.text + kHtmlNameLength, attributesLength);
     for (const OfficeNamespace &ns : kOfficeNamespaces) {
         if (Contains(attributes, attributesLength, ns.attribute)) return ns.id;
     }

@@ -3,7 +3,12 @@
 // A mail message is strict about its lines: printable ASCII ended by CR LF,
 // as the message formats require on the wire. Among the first lines two must
 // be "To:" or "From:" headers. A vCard announces itself on its first line.
+#include <optional>
+#include <span>
+
 #include "checkers/checkers.h"
+#include "io/range_scan.h"
+#include "io/window_ahead.h"
 
 namespace {
 
@@ -87,10 +92,98 @@ uint16_t SkipBlanks(FIReader *reader) {
     return c;
 }
 
+// --- The same reading over the reader's window, in place -------------------
+
+// The window's bytes from a position; running past them is told apart from
+// a mismatch, and sends the whole test back to the reader.
+struct WindowWalk {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+    bool Next(uint16_t *c) {
+        if (at >= bytes.size()) return false;
+        *c = bytes[at++];
+        return true;
+    }
+};
+
+enum class WalkLine { Finished, Rejected, OutOfWindow };
+
+// TakeKeyword over the window.
+bool WalkKeyword(WindowWalk &w, const char *rest, bool *matched, uint16_t *taken) {
+    *taken = 1;
+    for (; *rest != '\0'; ++rest) {
+        uint16_t c = 0;
+        if (!w.Next(&c)) return false;
+        ++*taken;
+        if (*rest == ':' ? c != ':' : !IsLetter(c, *rest)) {
+            *matched = false;
+            return true;
+        }
+    }
+    *matched = true;
+    return true;
+}
+
+// ReadMailLine over the window: the keyword test on the line's first byte,
+// then the printable run to the first byte that is not, or to the cut.
+WalkLine WalkMailLine(WindowWalk &w, uint16_t *hits) {
+    uint16_t column = 0;
+    for (;;) {
+        if (column != 0) {
+            size_t toCut = kMailColumnLimit - column, left = w.bytes.size() - w.at;
+            size_t run = FIFindOutsideRange(w.bytes.data() + w.at, toCut < left ? toCut : left,
+                                            uint8_t(kFirstPrintable), uint8_t(kLastPrintable));
+            w.at += run;
+            if (run == toCut) return WalkLine::Finished;
+            column = static_cast<uint16_t>(column + run);
+        }
+        uint16_t c = 0;
+        if (!w.Next(&c)) return WalkLine::OutOfWindow;
+        if (!IsPrintable(c)) {
+            if (c != kCR) return WalkLine::Rejected;
+            uint16_t next = 0;
+            if (!w.Next(&next)) return WalkLine::OutOfWindow;
+            return next != kLF || column == 0 ? WalkLine::Rejected : WalkLine::Finished;
+        }
+        if (column != 0) {
+            ++column;
+        } else {
+            bool matched = false;
+            column = 1;
+            const char *rest = IsLetter(c, 'T') ? "O:" : IsLetter(c, 'F') ? "ROM:" : nullptr;
+            if (rest != nullptr && !WalkKeyword(w, rest, &matched, &column)) return WalkLine::OutOfWindow;
+            if (matched) ++*hits;
+        }
+        if (column >= kMailColumnLimit) return WalkLine::Finished;
+    }
+}
+
+// The mail test over the bytes the reader holds in its window, taking the
+// bytes it read when it comes to an answer there; none when it would need a
+// byte past them, the reader then untouched.
+std::optional<uint16_t> MailHeadersInWindow(FIReader *reader) {
+    WindowWalk w{FIWindowAhead(reader)};
+    uint16_t hits = 0;
+    std::optional<uint16_t> answer;
+    for (uint16_t lines = 0; lines < kMailLineLimit && !answer; ++lines) {
+        if (hits >= kHitsNeeded) {
+            answer = kMail;
+            break;
+        }
+        WalkLine line = WalkMailLine(w, &hits);
+        if (line == WalkLine::OutOfWindow) return std::nullopt;
+        if (line == WalkLine::Rejected) answer = 0;
+    }
+    if (!answer) answer = hits >= kHitsNeeded ? kMail : 0;
+    FIWindowTake(reader, w.at);
+    return answer;
+}
+
 }  // namespace
 
 uint16_t FICheckMailHeaders(FIReader *reader) {
     if (FIReaderSeek(reader, 0, IOSEEK_SET) != 0) return 0;
+    if (std::optional<uint16_t> answer = MailHeadersInWindow(reader)) return *answer;
     uint16_t hits = 0;
     for (uint16_t lines = 0; lines < kMailLineLimit; ++lines) {
         if (hits >= kHitsNeeded) return kMail;

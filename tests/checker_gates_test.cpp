@@ -1,0 +1,352 @@
+// Checkers that turn a file away from the head in memory, before or instead
+// of reading it their own way, must do so exactly when the full reading
+// fails, and must leave the host object and the reader where the full
+// reading leaves them: a later table entry may read from there. Each runs
+// here with the head (the quick way where it applies) and without it (the
+// full reading), on inputs about the edges of what the quick test looks at.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fi/fi_host.h"
+#include "io/head_cache.h"
+#include "io/reader.h"
+#include "signature/dispatch.h"
+#include "support/identification.h"
+
+namespace {
+
+// What a checker run leaves behind: its answer, where the host object
+// stands, where the reader stands and what it reads next.
+struct Outcome {
+    uint16_t answer = 0;
+    uint32_t hostPosition = 0;
+    uint32_t readerPosition = 0;
+    std::vector<uint16_t> next;
+    bool operator==(const Outcome &) const = default;
+};
+
+std::string Describe(const Outcome &o) {
+    std::ostringstream s;
+    s << "answer " << o.answer << ", host at " << o.hostPosition << ", reader at " << o.readerPosition << ", next";
+    for (uint16_t c : o.next) s << ' ' << c;
+    return s.str();
+}
+
+constexpr int kBytesReadAfter = 3;
+
+// How much of the file the identification holds when the checker runs: none
+// yet, the first window's worth (as the driver starts), or all it can.
+constexpr uint32_t kHeadHeld[] = {0, kReaderWindowSize, kHeadCacheSize};
+
+// The checker run within an identification that holds `held` bytes of the
+// head, or (held absent) over a reader of its own, as outside one.
+Outcome RunChecker(uint16_t checker, const std::vector<uint8_t> &bytes, std::optional<uint32_t> held) {
+    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+    IOObject *io = nullptr;
+    Outcome o;
+    if (IOOpen(&io, IOSPEC_MEMORY, &spec, 0) != 0) return o;
+    auto observe = [&](FIReader *reader) {
+        o.answer = FIRunChecker(checker, reader);
+        io->Tell(io, &o.hostPosition);
+        o.readerPosition = FIReaderTell(reader);
+        for (int i = 0; i < kBytesReadAfter; ++i) o.next.push_back(FIGetByte(reader));
+    };
+    if (held) {
+        fitest::InIdentification identification(io);
+        FIHeadCacheFill(identification.ctx.head, *held);
+        io->Seek(io, IOSEEK_SET, 0);
+        observe(identification.reader());
+    } else {
+        FIReader *reader = FIReaderCreate(io);
+        observe(reader);
+        FIReaderFree(reader);
+    }
+    io->Close(io);
+    return o;
+}
+
+std::vector<uint8_t> Bytes(const std::string &s) { return {s.begin(), s.end()}; }
+
+// Plain text lines, n bytes of them.
+std::string Text(size_t n) {
+    const std::string line = "All work and no play makes a dull file.\n";
+    std::string s;
+    while (s.size() < n) s += line;
+    s.resize(n);
+    return s;
+}
+
+// Where the host stands is compared for the checkers that read blocks from
+// it; those that read through the reader are served from the head without
+// moving the host, and are compared on the reader alone.
+enum class Reads { kBlocks, kThroughReader };
+
+void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inputs, uint16_t answer,
+                 Reads reads = Reads::kBlocks) {
+    int answered = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        Outcome full = RunChecker(checker, inputs[i], std::nullopt);
+        for (uint32_t held : kHeadHeld) {
+            Outcome quick = RunChecker(checker, inputs[i], held);
+            if (reads == Reads::kThroughReader) quick.hostPosition = full.hostPosition;
+            EXPECT_EQ(quick, full) << "checker " << checker << ", input " << i << " of " << inputs[i].size()
+                                   << " bytes, " << held << " held: with the head " << Describe(quick)
+                                   << "; without " << Describe(full);
+        }
+        answered += full.answer == answer;
+    }
+    EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
+}
+
+constexpr uint16_t kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+
+// An LHA header needs a level byte of 0, 1 or 2, which plain text never
+// holds: text with one such byte at the edges of the first block, and
+// headers whose level byte is the block's last or lies just past it.
+TEST(CheckerGates, EmbeddedLhaTurnsAwayPlainTextOnly) {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (size_t n : {0, 20, 21, 22, 4095, 4096, 4097, 6000}) inputs.push_back(Bytes(Text(n)));
+    for (size_t at : {0, 19, 20, 21, 4095, 4096}) {
+        std::string s = Text(5000);
+        s[at] = '\x02';
+        inputs.push_back(Bytes(s));
+    }
+    const std::string header = "xx-lh5-xxxxxxxxxxxxx";  // the level follows at offset 20
+    for (size_t start : {size_t(0), size_t(100), size_t(4096 - 21), size_t(4096 - 20)})
+        for (char level : {'\0', '\x02', '\x03'}) {
+            std::string s = Text(5000);
+            s.replace(start, header.size(), header);
+            s[start + header.size()] = level;
+            inputs.push_back(Bytes(s));
+            inputs.push_back(Bytes(s.substr(0, start + header.size() + 1)));  // ending at the level
+        }
+    ExpectAlike(kEmbeddedLha, inputs, kEmbeddedLha);
+}
+
+// A pixmap opens with "/*" at its very first byte; a blank before it, or
+// either byte wrong, and it is not one.
+TEST(CheckerGates, PixmapNeedsTheCommentAtByteZero) {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const char *s : {"", "/", "/*", "*/", "/x XPM */", " /* XPM */", "/* XPM */\nstatic char *x[] = {",
+                          "/** XPM2 */", "/*XPM */", "/* XPM*/", "\n/* XPM */"})
+        inputs.push_back(Bytes(std::string(s) + (std::string(s).empty() ? "" : Text(100))));
+    inputs.push_back(Bytes("/"));
+    inputs.push_back(Bytes("/*"));
+    inputs.push_back(Bytes("/* XPM */"));
+    ExpectAlike(kXpm, inputs, kXpm);
+}
+
+// A bitmap opens with "#define", or with a comment and then the first "#"
+// after the comment's second "/": the "/" and the "#" are looked for over
+// the block, from the byte after the first "/" up to the block's last byte.
+TEST(CheckerGates, BitmapFindsItsDefinesAfterAComment) {
+    const std::string body = "#define x_width 8\n#define x_height 8\nstatic unsigned char x_bits[] = {\n0x00 };\n";
+    struct Case {
+        std::string lead;
+        bool bitmap;
+    };
+    std::string longComment("/* text /");
+    longComment += Text(200);
+    std::string script("#!");
+    script += Text(100);
+    const Case cases[] = {{"", true},           {"/* a bitmap */\n", true}, {"//", true}, {"/ no comment\n", false},
+                          {longComment, true}, {script, false}};
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bytes = Bytes(c.lead + body);
+        EXPECT_EQ(RunChecker(kXbm, bytes, std::nullopt).answer, c.bitmap ? kXbm : 0) << c.lead;
+        inputs.push_back(bytes);
+    }
+    for (size_t at : {size_t(4094), size_t(4095), size_t(4096)}) {
+        std::string s(1, '/');
+        s += Text(at - 1);
+        s += "/#define";  // the second "/" at the edge, or past it
+        s += body;
+        inputs.push_back(Bytes(s));
+        std::string t("/*/");
+        t += Text(at - 3);
+        t += body;  // "#" at the edge, or past it
+        inputs.push_back(Bytes(t));
+    }
+    std::string lone(1, '/');
+    lone += Text(200);
+    inputs.push_back(Bytes(lone));  // one "/" only
+    ExpectAlike(kXbm, inputs, kXbm);
+}
+
+// IGES records: the first one's section letter and sequence number decide
+// before any other is read, and after it the host stands past its line
+// break (CR LF and LF CR one break, a lone CR or LF one, anything else none).
+TEST(CheckerGates, IgesDecidesOnTheFirstRecord) {
+    auto record = [](char letter, const char *number) {
+        std::string r(72, ' ');
+        r += letter;
+        std::string digits(number);
+        r += std::string(7 - digits.size(), ' ') + digits;
+        return r;
+    };
+    std::vector<std::vector<uint8_t>> inputs;
+    for (char letter : {'S', 'G', 'D', 's'})
+        for (const char *number : {"1", "2", "0", "01"})
+            for (const char *after : {"", "\r", "\n", "\r\n", "\n\r", "\n\n", "\r\r", "x", "xy"}) {
+                std::string s = record(letter, number) + after;
+                inputs.push_back(Bytes(s));
+                inputs.push_back(Bytes(s + record('S', "2") + "\r\n" + record('G', "1") + "\r\n"));
+                inputs.push_back(Bytes(s + record('G', "1")));
+            }
+    for (size_t n : {0, 72, 73, 79}) inputs.push_back(Bytes(record('S', "1").substr(0, n)));
+    inputs.push_back(Bytes(Text(3000)));
+    ExpectAlike(kIges, inputs, kIges);
+}
+
+// Mail headers are walked over the reader's window in place, and handed
+// back to the reader whenever a line runs past it: lines cut at the column
+// limit or not, keyword tests that swallow a line break, breaks that
+// straddle the window's end or the file's, at the window's edge (2048).
+TEST(CheckerGates, MailHeadersWalkedInPlaceAsByTheReader) {
+    const std::string lines[] = {"To: a@example.org\r\n", "From: b@example.org\r\n", "Subject: hi\r\n", "T\n",
+                                 "F\r\n", "FROM:\r\n", "to:x\r\n", "\r\n", "tab\there\r\n", "\xE9t\xE9\r\n",
+                                 "lf only\n", "cr only\rx\r\n", "TO\r\n"};
+    std::vector<std::vector<uint8_t>> inputs;
+    constexpr size_t kLineCount = sizeof lines / sizeof lines[0];
+    for (size_t a = 0; a < kLineCount; ++a)
+        for (size_t b = 0; b < kLineCount; ++b) {
+            std::string s = lines[a] + lines[b] + lines[0] + lines[1];
+            inputs.push_back(Bytes(s));
+            inputs.push_back(Bytes(s.substr(0, s.size() - 1)));  // the file ends inside the last break
+        }
+    // A long first line: cut at the column limit, or ended just before it.
+    for (size_t width : {998, 999, 1000, 1001, 1500})
+        for (const char *lead : {"", "To:", "From:"}) {
+            std::string s = lead + std::string(width, 'x') + "\r\n" + lines[0] + lines[1];
+            inputs.push_back(Bytes(s));
+        }
+    // Fifteen lines and more, the hits late, the breaks about byte 2048.
+    for (size_t pad : {2030, 2040, 2044, 2045, 2046, 2047, 2048, 2049, 2050}) {
+        std::string s = "X-Pad: " + std::string(pad - 9, 'p') + "\r\n";
+        s += lines[0] + lines[1];
+        inputs.push_back(Bytes(s));
+        std::string many;
+        for (int k = 0; k < 13; ++k) many += "X: " + std::string(pad / 13 - 5, 'q') + "\r\n";
+        for (const std::string &tail : {lines[0] + lines[1], lines[0] + lines[2] + lines[1], lines[1]})
+            inputs.push_back(Bytes(many + tail));
+    }
+    inputs.push_back(Bytes(Text(5000)));
+    inputs.push_back({});
+    ExpectAlike(kMail, inputs, kMail, Reads::kThroughReader);
+}
+
+// Text drawings are read line by line over the reader's window in place:
+// blanks before the first group code, comment pairs, the value line, lines
+// at the 128-byte limit, breaks of each kind about the window's edge and the
+// file's end.
+TEST(CheckerGates, DrawingLinesReadInPlaceAsByTheReader) {
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::string breaks[] = {"\n", "\r", "\r\n", "\n\r", "\n\n"};
+    for (const std::string &br : breaks)
+        for (const std::string &lead : {std::string(), std::string(" \t\r\n "), std::string("999") + br + "made by hand" + br})
+            for (const std::string &code : {std::string("0"), std::string("  0 "), std::string("8"), std::string("0x"),
+                                            std::string(1, '\0'), std::string("")}) {
+                std::string s = lead + code + br + "SECTION" + br + "  2" + br + "HEADER" + br;
+                inputs.push_back(Bytes(s));
+                inputs.push_back(Bytes(s.substr(0, lead.size() + code.size() + br.size() + 7)));  // ends after the value
+                inputs.push_back(Bytes(s.substr(0, lead.size() + code.size() + br.size() + 4)));  // ends inside it
+            }
+    // Comment and value lines of 127 to 129 bytes: the longest is cut, the
+    // rest of it read as the next line.
+    for (size_t width : {127, 128, 129}) {
+        inputs.push_back(Bytes("999\n" + std::string(width, 'c') + "\n0\nSECTION\n"));
+        inputs.push_back(Bytes("0\n" + std::string(width - 7, ' ') + "SECTION\n"));
+        inputs.push_back(Bytes("0\n" + std::string(width - 7, ' ') + "SECTION"));
+    }
+    // Breaks about byte 2048, after blanks or after comment pairs.
+    for (size_t at = 2040; at <= 2052; ++at) {
+        inputs.push_back(Bytes(std::string(at, '\n') + "0\r\nSECTION\r\n"));
+        for (const std::string &br : breaks)  // a code that decides at once: where its break ends matters
+            inputs.push_back(Bytes(std::string(at, ' ') + "8" + br + "x"));
+        std::string s;
+        while (s.size() + 104 < at) s += "999\n" + std::string(99, 'c') + "\n";
+        s += "999\n" + std::string(at - s.size() - 4, 'c');
+        for (const std::string &br : breaks) inputs.push_back(Bytes(s + br + "0" + br + "SECTION" + br));
+    }
+    inputs.push_back(Bytes(Text(5000)));
+    inputs.push_back(Bytes("   \n\t "));
+    ExpectAlike(kDxfText, inputs, kDxfText, Reads::kThroughReader);
+}
+
+// Leading tags are read over the reader's window in place, within the
+// 256-byte budget that white space and tags share: a ">" as the budget's
+// last byte or just past it, white space that uses the budget up, files that
+// end inside a tag.
+TEST(CheckerGates, LeadingTagsReadInPlaceWithinTheBudget) {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const char *tag : {"<html>", "<HTML>", "<!-- x -->", "<?xml version=\"1.0\"?>", "<head>", "<p>",
+                            "<!DOCTYPE html PUBLIC>", "<xml>", "<html", "<", "x<html>"})
+        for (const char *lead : {"", " \r\n\t", "<p>\n", "<b>"}) {
+            std::string s = std::string(lead) + tag;
+            inputs.push_back(Bytes(s));
+            inputs.push_back(Bytes(s + "\n<title>x</title>"));
+        }
+    for (size_t pad = 250; pad <= 258; ++pad) {
+        inputs.push_back(Bytes(std::string(pad, ' ') + "<html>"));
+        inputs.push_back(Bytes("<p " + std::string(pad - 5, 'a') + "><html>"));  // the first ">" about byte 256
+        inputs.push_back(Bytes("<html " + std::string(pad - 7, 'a') + ">"));
+        inputs.push_back(Bytes(std::string(pad - 8, '\n') + "<?xml?>"));
+    }
+    inputs.push_back(Bytes(Text(3000)));
+    ExpectAlike(kHtml, inputs, kHtml, Reads::kThroughReader);
+    ExpectAlike(kXml, inputs, kXml, Reads::kThroughReader);
+
+    // The Office namespaces, found anywhere among the html tag's attributes.
+    struct Case {
+        std::string tag;
+        uint16_t id;
+    };
+    const std::string word = "xmlns:w=\"urn:schemas-microsoft-com:office:word\"";
+    const std::string excel = "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"";
+    const std::string powerPoint = "xmlns:p=\"urn:schemas-microsoft-com:office:powerpoint\"";
+    const Case cases[] = {{"<html " + word + ">", 1147},
+                          {"<HTML xmlns:o=\"x\" " + excel + ">", 1148},
+                          {"<html lang=en " + powerPoint + " " + word + ">", 1147},
+                          {"<html " + powerPoint + ">", 1149},
+                          {"<html xmlns:w=\"urn:schemas-microsoft-com:office:wor\">", kHtml},
+                          {"<html a>", kHtml}};
+    std::vector<std::vector<uint8_t>> pages;
+    for (const Case &c : cases) {
+        pages.push_back(Bytes(c.tag + "<body>"));
+        EXPECT_EQ(RunChecker(kHtml, pages.back(), std::nullopt).answer, c.id) << c.tag;
+    }
+    ExpectAlike(kHtml, pages, kHtml, Reads::kThroughReader);
+}
+
+// MacPaint literals are skipped at once where the window holds them and
+// read byte by byte where not: an image of literal-coded lines, whole and
+// cut at each byte of its lines, so that the file ends inside each literal.
+TEST(CheckerGates, MacPaintSkipsLiteralsAsTheReadsWould) {
+    auto image = [] {
+        std::string s(512, '\0');
+        for (int line = 0; line < 11; ++line) {
+            s += char(35);               // a literal of 36 bytes, twice a line
+            s += std::string(36, 'a');
+            s += char(35);
+            s += std::string(36, 'b');
+        }
+        return Bytes(s);
+    };
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::vector<uint8_t> whole = image();
+    ASSERT_EQ(RunChecker(kMacPaint, whole, std::nullopt).answer, kMacPaint);
+    for (size_t cut = 512; cut < whole.size(); ++cut) {
+        std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
+        EXPECT_EQ(RunChecker(kMacPaint, part, std::nullopt).answer, 0) << cut << " bytes";
+        inputs.push_back(part);
+    }
+    inputs.push_back(whole);
+    ExpectAlike(kMacPaint, inputs, kMacPaint, Reads::kThroughReader);
+}
+
+}  // namespace
