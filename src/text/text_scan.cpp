@@ -151,3 +151,19 @@ FITextCounts FICountText(std::span<const uint8_t> bytes, uint32_t n, bool endEnd
     }
     return k;
 }
+
+uint32_t FIPlainTextReadTo(std::span<const uint8_t> bytes, uint32_t n, bool endEndsScan) {
+    const uint32_t last = std::min(n, kMostCharacters + 1) - 1;
+    // The scan ends at `last`, or where the data does when that ends it
+    // first: then it reads the end of the data as one more character.
+    const uint32_t end = uint32_t(std::min<size_t>(bytes.size(), last));
+    uint32_t readTo = end < last && endEndsScan ? end + 1 : last;
+    // A CR takes the two characters after it, so only one of the last two
+    // can read past the end. A CR is taken as a character unless the one
+    // before it is a CR (which then always is) with a LF after it.
+    for (uint32_t p = end >= 2 ? end - 2 : 0; p < end; ++p) {
+        bool pairedBehind = p >= 1 && bytes[p - 1] == kCR && At(bytes, p + 1) == kLF;
+        if (bytes[p] == kCR && !pairedBehind) readTo = std::max(readTo, p + 3);
+    }
+    return readTo;
+}
