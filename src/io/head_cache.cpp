@@ -40,6 +40,8 @@ void FIHeadCacheReset(FIHeadCache &cache, IOObject *io) {
     cache.wholeFile = false;
     cache.plainRun = 0;
     cache.plainRunEnds = false;
+    cache.asciiRun = 0;
+    cache.asciiRunEnds = false;
 }
 
 namespace {
@@ -79,41 +81,93 @@ bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t si
 
 namespace {
 
-// Index of the first byte of [from, length) that is not plain text; length when all are.
+// The top of the printable range: plain text runs to DEL, ASCII text stops
+// before it.
+constexpr uint8_t kLastPlain = 0x7F;
+constexpr uint8_t kLastAscii = 0x7E;
+constexpr uint8_t kFirstPrintable = 0x20;
+constexpr uint8_t kTab = 0x09, kLineFeed = 0x0A, kCarriageReturn = 0x0D;
+
+template <uint8_t kTop>
+constexpr bool IsTextByte(uint8_t b) {
+    return (b >= kFirstPrintable && b <= kTop) || b == kTab || b == kLineFeed || b == kCarriageReturn;
+}
+static_assert(IsTextByte<kLastPlain>(0x7F) && !IsTextByte<kLastAscii>(0x7F) && !IsTextByte<kLastPlain>(0x80));
+
 #if FI_SCAN_IN_LANES
-fiscan::Lanes PlainLanes(fiscan::Lanes x) {
+// The lanes whose byte is printable: 0x20 to kTop. As signed bytes, those
+// from 0x20 on are above 0x1F (the high bytes are negative); one more is
+// added first where DEL, the highest signed value, is to be left out.
+template <uint8_t kTop>
+fiscan::Lanes PrintableLanes(fiscan::Lanes x) {
     using namespace fiscan;
-    // As signed bytes, 0x20 to 0x7F are those above 0x1F.
-    SignedLanes s = (SignedLanes)x;
-    return (Lanes)(s > (SignedLanes{} + int8_t(0x1F))) | (Lanes)(x == Splat(0x09)) | (Lanes)(x == Splat(0x0A)) |
-           (Lanes)(x == Splat(0x0D));
+    static_assert(kTop == 0x7E || kTop == 0x7F, "the printable range ends at DEL or just before it");
+    constexpr uint8_t kShift = 0x7F - kTop;
+    return (Lanes)((SignedLanes)(x + kShift) > int8_t(kFirstPrintable - 1 + kShift));
 }
 
+// The lanes whose byte is printable or a line feed: nearly all of ordinary
+// text, tested first.
+template <uint8_t kTop>
+fiscan::Lanes UsualTextLanes(fiscan::Lanes x) {
+    return PrintableLanes<kTop>(x) | (fiscan::Lanes)(x == kLineFeed);
+}
+
+// The lanes whose byte is a text byte.
+template <uint8_t kTop>
+fiscan::Lanes TextLanes(fiscan::Lanes x) {
+    using fiscan::Lanes;
+    return UsualTextLanes<kTop>(x) | (Lanes)(x == kTab) | (Lanes)(x == kCarriageReturn);
+}
+
+inline fiscan::Lanes LoadLanes(const uint8_t *p) {
+    fiscan::Lanes x;
+    std::memcpy(&x, p, fiscan::kLanes);
+    return x;
+}
 #endif
 
-uint32_t FirstNotPlain(const uint8_t *p, uint32_t from, uint32_t length) {
+// Index of the first byte of [from, length) that is not a text byte; length when all are.
+template <uint8_t kTop>
+uint32_t FirstNotText(const uint8_t *p, uint32_t from, uint32_t length) {
     uint32_t i = from;
 #if FI_SCAN_IN_LANES
     using namespace fiscan;
-    // Four blocks a turn while all are plain.
+    // Four blocks a turn while all are text: a tab or a CR is rare enough
+    // to be looked for only in the turns that hold a byte of another kind.
     for (; i + 4 * kLanes <= length; i += 4 * kLanes) {
-        Lanes a, b, c, d;
-        std::memcpy(&a, p + i, kLanes);
-        std::memcpy(&b, p + i + kLanes, kLanes);
-        std::memcpy(&c, p + i + 2 * kLanes, kLanes);
-        std::memcpy(&d, p + i + 3 * kLanes, kLanes);
-        if (!AllLanes(PlainLanes(a) & PlainLanes(b) & PlainLanes(c) & PlainLanes(d))) break;
+        const Lanes a = LoadLanes(p + i), b = LoadLanes(p + i + kLanes), c = LoadLanes(p + i + 2 * kLanes),
+                    d = LoadLanes(p + i + 3 * kLanes);
+        if (AllLanes(UsualTextLanes<kTop>(a) & UsualTextLanes<kTop>(b) & UsualTextLanes<kTop>(c) &
+                     UsualTextLanes<kTop>(d)))
+            continue;
+        if (!AllLanes(TextLanes<kTop>(a) & TextLanes<kTop>(b) & TextLanes<kTop>(c) & TextLanes<kTop>(d))) break;
     }
-    for (; i + kLanes <= length; i += kLanes) {
-        Lanes x;
-        std::memcpy(&x, p + i, kLanes);
-        Lanes plain = PlainLanes(x);
-        if (AllLanes(plain)) continue;
-        return i + uint32_t(FirstLane(~plain));
+    for (; i + kLanes <= length; i += kLanes)
+        if (Lanes text = TextLanes<kTop>(LoadLanes(p + i)); !AllLanes(text)) return i + uint32_t(FirstLane(~text));
+    // The last bytes as the block that ends with them, when there is one:
+    // those before i are known to be text already.
+    if (i < length && length >= kLanes) {
+        const uint32_t start = length - uint32_t(kLanes);
+        size_t lane = FirstLane(~TextLanes<kTop>(LoadLanes(p + start)));
+        return lane == kLanes ? length : start + uint32_t(lane);
     }
 #endif
-    while (i < length && FIIsPlainTextByte(p[i])) ++i;
+    while (i < length && IsTextByte<kTop>(p[i])) ++i;
     return i;
+}
+
+// Carries the head's runs of ASCII text and of plain text on through its
+// first length bytes (held). The plain run goes past the ASCII one only
+// over a DEL.
+void ExtendTextRuns(FIHeadCache &cache, uint32_t length) {
+    if (!cache.asciiRunEnds) {
+        cache.asciiRun = FirstNotText<kLastAscii>(cache.bytes, cache.asciiRun, length);
+        cache.asciiRunEnds = cache.asciiRun < length;
+        cache.plainRun = cache.asciiRun;
+    }
+    if (cache.asciiRunEnds) cache.plainRun = FirstNotText<kLastPlain>(cache.bytes, cache.plainRun, length);
+    cache.plainRunEnds = cache.plainRun < length;
 }
 
 }  // namespace
@@ -124,9 +178,18 @@ bool FIHeadAllPlain(const FIReader *r, uint32_t count) {
     if (cache->plainRun >= count) return true;
     if (cache->plainRunEnds) return false;
     uint32_t length = 0;
-    const uint8_t *head = View(*cache, count, &length, nullptr);
-    if (head == nullptr) return false;
-    cache->plainRun = FirstNotPlain(head, cache->plainRun, length);
-    cache->plainRunEnds = cache->plainRun < length;
+    if (View(*cache, count, &length, nullptr) == nullptr) return false;
+    ExtendTextRuns(*cache, length);
     return cache->plainRun >= length;  // length is count, or the whole file
+}
+
+uint32_t FIHeadAsciiRun(const FIReader *r, uint32_t count) {
+    FIHeadCache *cache = FIHeadOf(r);
+    if (cache == nullptr) return 0;
+    if (cache->asciiRun < count && !cache->asciiRunEnds) {
+        uint32_t length = 0;
+        if (View(*cache, count, &length, nullptr) == nullptr) return 0;
+        ExtendTextRuns(*cache, length);
+    }
+    return std::min(cache->asciiRun, count);
 }
