@@ -59,7 +59,7 @@ const uint8_t *FIHeadCacheView(FIHeadCache &cache, uint32_t want, uint32_t *leng
     return View(cache, want, length, wholeFile);
 }
 
-const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length) {
+const uint8_t *FIHeadCacheExtendAndHold(FIHeadCache &cache, uint32_t want, uint32_t *length) {
     return View(cache, want, length, nullptr);
 }
 

@@ -50,7 +50,15 @@ bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t si
 // The head's bytes, extended to want bytes (fewer when the file is
 // shorter, *length says how many); null when want is beyond the head or
 // the host fails.
-const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length);
+const uint8_t *FIHeadCacheExtendAndHold(FIHeadCache &cache, uint32_t want, uint32_t *length);
+
+// The same, answered in place when the head holds the bytes already, as
+// it mostly does once the first window is read.
+inline const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length) {
+    if (want > cache.length) return FIHeadCacheExtendAndHold(cache, want, length);
+    *length = want;
+    return cache.bytes;
+}
 
 // The same, saying also (when asked) whether the file ends there.
 const uint8_t *FIHeadCacheView(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *wholeFile);
