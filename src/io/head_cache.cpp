@@ -125,6 +125,32 @@ inline fiscan::Lanes LoadLanes(const uint8_t *p) {
     std::memcpy(&x, p, fiscan::kLanes);
     return x;
 }
+
+// Four blocks from p, all usual text.
+inline constexpr size_t kTurn = 4 * fiscan::kLanes;
+
+template <uint8_t kTop>
+bool TurnIsUsualText(const uint8_t *p) {
+    using namespace fiscan;
+    return AllLanes(UsualTextLanes<kTop>(LoadLanes(p)) & UsualTextLanes<kTop>(LoadLanes(p + kLanes)) &
+                    UsualTextLanes<kTop>(LoadLanes(p + 2 * kLanes)) & UsualTextLanes<kTop>(LoadLanes(p + 3 * kLanes)));
+}
+
+// Index of the first lane at p that is not a text byte; kLanes when none is.
+template <uint8_t kTop>
+size_t FirstNotTextLane(const uint8_t *p) {
+    return fiscan::FirstLane(~TextLanes<kTop>(LoadLanes(p)));
+}
+
+// Index of the first byte of the turn at p that is not a text byte; kTurn
+// when none is. Apart from the usual test, and reading the blocks again,
+// so that the usual test may use up its copies of them.
+template <uint8_t kTop>
+[[gnu::noinline]] size_t FirstNotTextInTurn(const uint8_t *p) {
+    for (size_t at = 0; at < kTurn; at += fiscan::kLanes)
+        if (size_t lane = FirstNotTextLane<kTop>(p + at); lane != fiscan::kLanes) return at + lane;
+    return kTurn;
+}
 #endif
 
 // Index of the first byte of [from, length) that is not a text byte; length when all are.
@@ -133,23 +159,26 @@ uint32_t FirstNotText(const uint8_t *p, uint32_t from, uint32_t length) {
     uint32_t i = from;
 #if FI_SCAN_IN_LANES
     using namespace fiscan;
-    // Four blocks a turn while all are text: a tab or a CR is rare enough
-    // to be looked for only in the turns that hold a byte of another kind.
-    for (; i + 4 * kLanes <= length; i += 4 * kLanes) {
-        const Lanes a = LoadLanes(p + i), b = LoadLanes(p + i + kLanes), c = LoadLanes(p + i + 2 * kLanes),
-                    d = LoadLanes(p + i + 3 * kLanes);
-        if (AllLanes(UsualTextLanes<kTop>(a) & UsualTextLanes<kTop>(b) & UsualTextLanes<kTop>(c) &
-                     UsualTextLanes<kTop>(d)))
-            continue;
-        if (!AllLanes(TextLanes<kTop>(a) & TextLanes<kTop>(b) & TextLanes<kTop>(c) & TextLanes<kTop>(d))) break;
+    // Four blocks a turn while all are usual text; a tab or a CR is rare
+    // enough to be looked for only in a turn that holds a byte of another
+    // kind, block by block.
+    if (length - i >= kTurn) {
+        const uint8_t *q = p + i, *lastTurn = p + (length - kTurn);
+        for (;;) {
+            while (q <= lastTurn && TurnIsUsualText<kTop>(q)) q += kTurn;
+            if (q > lastTurn) break;
+            if (size_t at = FirstNotTextInTurn<kTop>(q); at != kTurn) return uint32_t(q - p) + uint32_t(at);
+            q += kTurn;
+        }
+        i = uint32_t(q - p);
     }
     for (; i + kLanes <= length; i += kLanes)
-        if (Lanes text = TextLanes<kTop>(LoadLanes(p + i)); !AllLanes(text)) return i + uint32_t(FirstLane(~text));
+        if (size_t lane = FirstNotTextLane<kTop>(p + i); lane != kLanes) return i + uint32_t(lane);
     // The last bytes as the block that ends with them, when there is one:
     // those before i are known to be text already.
     if (i < length && length >= kLanes) {
         const uint32_t start = length - uint32_t(kLanes);
-        size_t lane = FirstLane(~TextLanes<kTop>(LoadLanes(p + start)));
+        size_t lane = FirstNotTextLane<kTop>(p + start);
         return lane == kLanes ? length : start + uint32_t(lane);
     }
 #endif
