@@ -107,6 +107,29 @@ size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
     return n;
 }
 
+// Index of the first of the n bytes at p that equals none of the needles; n when all do.
+template <size_t N>
+size_t FIFindNoneOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
+    size_t i = 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes block;
+        std::memcpy(&block, p + i, kLanes);
+        Lanes hit = Splat(0);
+        for (size_t k = 0; k < N; ++k) hit |= (Lanes)(block == needles[k]);
+        size_t lane = FirstLane(~hit);
+        if (lane != kLanes) return i + lane;
+    }
+#endif
+    for (; i < n; ++i) {
+        bool hit = false;
+        for (size_t k = 0; k < N; ++k) hit |= p[i] == needles[k];
+        if (!hit) return i;
+    }
+    return n;
+}
+
 // True when one of the n bytes at p equals one of the needles.
 template <size_t N>
 bool FIContainsAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
