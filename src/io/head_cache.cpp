@@ -14,7 +14,7 @@ constexpr uint32_t kHeadSize = kHeadCacheSize;
 // deliver less than asked before its end, so only a read that delivers
 // nothing marks the end of the file. False on a host failure, which leaves
 // the bytes held so far as they were.
-bool Extend(FIHeadCache &cache, uint32_t want) {
+[[gnu::noinline]] bool ReadOn(FIHeadCache &cache, uint32_t want) {
     IOObject *io = cache.io;
     while (!cache.wholeFile && cache.length < want) {
         if (io->Seek(io, IOSEEK_SET, static_cast<int32_t>(cache.length)) != 0) return false;
@@ -24,6 +24,11 @@ bool Extend(FIHeadCache &cache, uint32_t want) {
         cache.wholeFile = got == 0;
     }
     return true;
+}
+
+// The same, with the host asked only when the head lacks some of the bytes.
+inline bool Extend(FIHeadCache &cache, uint32_t want) {
+    return cache.wholeFile || cache.length >= want || ReadOn(cache, want);
 }
 
 }  // namespace
