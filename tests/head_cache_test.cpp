@@ -250,17 +250,24 @@ TEST(HeadCache, TextRunsAreThoseOfTheByteByByteRules) {
                 std::vector<uint8_t> v(text.begin(), text.begin() + long(size));
                 if (at != SIZE_MAX) v[at] = value;
                 if (at == SIZE_MAX && value != values[0]) continue;
-                for (const std::vector<uint32_t> &counts : questions) {
-                    fitest::CountingObject obj(v);
-                    fitest::InIdentification id(&obj.io);
-                    for (uint32_t count : counts) {
-                        SCOPED_TRACE("size " + std::to_string(size) + ", value " + std::to_string(value) + " at " +
-                                     std::to_string(at) + ", count " + std::to_string(count));
-                        const bool plain = plainRun(v, count) == std::min<size_t>(count, size);
-                        ASSERT_EQ(FIHeadAllPlain(id.reader(), count), plain);
-                        ASSERT_EQ(FIHeadAsciiRun(id.reader(), count), asciiRun(v, count));
+                // Asked about a little at a time, with the head read past the
+                // questions by others or not.
+                for (const std::vector<uint32_t> &counts : questions)
+                    for (bool readAhead : {false, true}) {
+                        fitest::CountingObject obj(v);
+                        fitest::InIdentification id(&obj.io);
+                        uint32_t held = 0;
+                        if (readAhead) {
+                            ASSERT_NE(FIHeadCacheView(id.reader(), kHeadCacheSize, &held), nullptr);
+                        }
+                        for (uint32_t count : counts) {
+                            SCOPED_TRACE("size " + std::to_string(size) + ", value " + std::to_string(value) +
+                                         " at " + std::to_string(at) + ", count " + std::to_string(count));
+                            const bool plain = plainRun(v, count) == std::min<size_t>(count, size);
+                            ASSERT_EQ(FIHeadAllPlain(id.reader(), count), plain);
+                            ASSERT_EQ(FIHeadAsciiRun(id.reader(), count), asciiRun(v, count));
+                        }
                     }
-                }
             }
     }
     fitest::CountingObject obj(text);

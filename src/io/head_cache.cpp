@@ -204,6 +204,12 @@ void ExtendTextRuns(FIHeadCache &cache, uint32_t length) {
     cache.plainRunEnds = cache.plainRun < length;
 }
 
+// The run covers the whole file, held, which is shorter than count: every
+// later question of the head could only say so again.
+bool AllOfShortFileIn(const FIHeadCache &cache, uint32_t run, uint32_t count) {
+    return cache.wholeFile && run == cache.length && count <= kHeadSize;
+}
+
 }  // namespace
 
 bool FIHeadAllPlain(const FIReader *r, uint32_t count) {
@@ -211,6 +217,7 @@ bool FIHeadAllPlain(const FIReader *r, uint32_t count) {
     if (cache == nullptr) return false;
     if (cache->plainRun >= count) return true;
     if (cache->plainRunEnds) return false;
+    if (AllOfShortFileIn(*cache, cache->plainRun, count)) return true;
     uint32_t length = 0;
     if (View(*cache, count, &length, nullptr) == nullptr) return false;
     ExtendTextRuns(*cache, length);
@@ -220,7 +227,7 @@ bool FIHeadAllPlain(const FIReader *r, uint32_t count) {
 uint32_t FIHeadAsciiRun(const FIReader *r, uint32_t count) {
     FIHeadCache *cache = FIHeadOf(r);
     if (cache == nullptr) return 0;
-    if (cache->asciiRun < count && !cache->asciiRunEnds) {
+    if (cache->asciiRun < count && !cache->asciiRunEnds && !AllOfShortFileIn(*cache, cache->asciiRun, count)) {
         uint32_t length = 0;
         if (View(*cache, count, &length, nullptr) == nullptr) return 0;
         ExtendTextRuns(*cache, length);
