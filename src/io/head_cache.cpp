@@ -97,7 +97,14 @@ template <uint8_t kTop>
 constexpr bool IsTextByte(uint8_t b) {
     return (b >= kFirstPrintable && b <= kTop) || b == kTab || b == kLineFeed || b == kCarriageReturn;
 }
-static_assert(IsTextByte<kLastPlain>(0x7F) && !IsTextByte<kLastAscii>(0x7F) && !IsTextByte<kLastPlain>(0x80));
+constexpr bool SameAsTheHeadersOwn() {
+    for (unsigned b = 0; b < 256; ++b)
+        if (IsTextByte<kLastPlain>(uint8_t(b)) != FIIsPlainTextByte(uint8_t(b)) ||
+            IsTextByte<kLastAscii>(uint8_t(b)) != FIIsAsciiTextByte(uint8_t(b)))
+            return false;
+    return true;
+}
+static_assert(SameAsTheHeadersOwn(), "the runs count the bytes the header names plain and ASCII text");
 
 #if FI_SCAN_IN_LANES
 // The lanes whose byte is printable: 0x20 to kTop. As signed bytes, those
