@@ -165,9 +165,10 @@ uint32_t FIPlainTextReadTo(std::span<const uint8_t> bytes, uint32_t n, bool endE
     // first: then it reads the end of the data as one more character.
     const uint32_t end = uint32_t(std::min<size_t>(bytes.size(), last));
     uint32_t readTo = end < last && endEndsScan ? end + 1 : last;
-    // A CR takes the two characters after it, so only one of the last two
-    // can read past the end. A CR is taken as a character unless the one
-    // before it is a CR (which then always is) with a LF after it.
+    // A CR looks at the two characters after it, so only a CR among the
+    // last two read can read past the end. A CR is a character of its own
+    // unless it is the middle of CR CR LF: the CR before it (always one of
+    // its own, since no LF follows it) takes it with the LF.
     for (uint32_t p = end >= 2 ? end - 2 : 0; p < end; ++p) {
         bool pairedBehind = p >= 1 && bytes[p - 1] == kCR && At(bytes, p + 1) == kLF;
         if (bytes[p] == kCR && !pairedBehind) readTo = std::max(readTo, p + 3);
