@@ -138,14 +138,16 @@ inline fiscan::Lanes LoadLanes(const uint8_t *p) {
     return x;
 }
 
-// Four blocks from p, all usual text.
-inline constexpr size_t kTurn = 4 * fiscan::kLanes;
+// Eight blocks from p, all usual text.
+inline constexpr size_t kTurn = 8 * fiscan::kLanes;
 
 template <uint8_t kTop>
 bool TurnIsUsualText(const uint8_t *p) {
     using namespace fiscan;
     return AllLanes(UsualTextLanes<kTop>(LoadLanes(p)) & UsualTextLanes<kTop>(LoadLanes(p + kLanes)) &
-                    UsualTextLanes<kTop>(LoadLanes(p + 2 * kLanes)) & UsualTextLanes<kTop>(LoadLanes(p + 3 * kLanes)));
+                    UsualTextLanes<kTop>(LoadLanes(p + 2 * kLanes)) & UsualTextLanes<kTop>(LoadLanes(p + 3 * kLanes)) &
+                    UsualTextLanes<kTop>(LoadLanes(p + 4 * kLanes)) & UsualTextLanes<kTop>(LoadLanes(p + 5 * kLanes)) &
+                    UsualTextLanes<kTop>(LoadLanes(p + 6 * kLanes)) & UsualTextLanes<kTop>(LoadLanes(p + 7 * kLanes)));
 }
 
 // Index of the first lane at p that is not a text byte; kLanes when none is.
@@ -171,7 +173,7 @@ uint32_t FirstNotText(const uint8_t *p, uint32_t from, uint32_t length) {
     uint32_t i = from;
 #if FI_SCAN_IN_LANES
     using namespace fiscan;
-    // Four blocks a turn while all are usual text; a tab or a CR is rare
+    // Eight blocks a turn while all are usual text; a tab or a CR is rare
     // enough to be looked for only in a turn that holds a byte of another
     // kind, block by block.
     if (length - i >= kTurn) {
