@@ -35,6 +35,25 @@ TEST(ByteScan, FindsTheFirstNeedleWhereAPlainLoopDoes) {
     }
 }
 
+// The run of needles at the start: a byte that is none of them at every
+// place, including one that differs from a needle only in the top bit.
+TEST(ByteScan, FindsTheFirstOtherByteWhereAPlainLoopDoes) {
+    const uint8_t needles[] = {0x20, 0x0A, 0xA0};
+    for (size_t n = 0; n <= 50; ++n) {
+        std::vector<uint8_t> v(n + 1);
+        for (size_t i = 0; i < n; ++i) v[i] = needles[i % 3];
+        v[n] = 0x41;  // past n: never seen
+        EXPECT_EQ(FIFindNoneOf(v.data(), n, needles), n) << n;
+        for (size_t at = 0; at < n; ++at)
+            for (uint8_t other : {uint8_t(0x41), uint8_t(0x0A ^ 0x80), uint8_t(0x00)}) {
+                std::vector<uint8_t> w = v;
+                w[at] = other;
+                if (at + 2 < n) w[at + 2] = 0x41;
+                ASSERT_EQ(FIFindNoneOf(w.data(), n, needles), at) << n << " " << at << " " << int(other);
+            }
+    }
+}
+
 TEST(ByteScan, ByteAtLeastComparesUnsigned) {
     for (size_t n = 0; n <= 40; ++n)
         for (size_t at = 0; at < n; ++at)

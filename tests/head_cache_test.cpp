@@ -215,6 +215,69 @@ TEST(HeadCache, AllPlainAsksOnlyAboutTheBytesNamed) {
     EXPECT_FALSE(FIHeadAllPlain(&plain, 100)) << "not known without a head";
 }
 
+// The plain and ASCII runs are found sixteen and 128 bytes at a time,
+// with the last bytes taken as the block that ends with them. Against the
+// byte-by-byte rules: every value that is or is not text, at every lane of
+// the first blocks and of the last ones, in files ending at every lane,
+// asked about all at once or a little at a time.
+TEST(HeadCache, TextRunsAreThoseOfTheByteByByteRules) {
+    // The byte-by-byte rules: the first byte that is not plain (not ASCII) text.
+    auto firstNot = [](const std::vector<uint8_t> &v, bool (*isText)(uint8_t)) {
+        uint32_t i = 0;
+        while (i < v.size() && isText(v[i])) ++i;
+        return i;
+    };
+    // Each side of every edge of the text bytes, and the top of the range.
+    const uint8_t values[] = {0x00, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xFF};
+    // Text with a tab and a CR in every turn of blocks, and text without.
+    std::vector<uint8_t> laidOut(4200), prose(4200);
+    for (size_t i = 0; i < laidOut.size(); ++i) laidOut[i] = "Text\tof\r\nlines ~ }\n"[i % 20];
+    for (size_t i = 0; i < prose.size(); ++i) prose[i] = "Lines of plain words ~ {DEL-free}\n"[i % 34];
+    const std::vector<std::vector<uint32_t>> questions = {
+        {4096}, {1, 17, 64, 1023, 2048, 3072, 4096}, {15, 33, 100, 4079, 4090, 4095, 4096}};
+    // Asked about a little at a time, with the head read past the questions
+    // by others or not: the answers of the rules, else the first question
+    // that differs.
+    auto firstWrong = [&](const std::vector<uint8_t> &v, const std::vector<uint32_t> &counts, bool readAhead) {
+        const uint32_t notPlain = firstNot(v, FIIsPlainTextByte), notAscii = firstNot(v, FIIsAsciiTextByte);
+        fitest::CountingObject obj(v);
+        fitest::InIdentification id(&obj.io);
+        uint32_t held = 0;
+        if (readAhead && FIHeadCacheView(id.reader(), kHeadCacheSize, &held) == nullptr) return uint32_t{1};
+        for (uint32_t count : counts)
+            if (FIHeadAllPlain(id.reader(), count) != (notPlain >= std::min<size_t>(count, v.size())) ||
+                FIHeadAsciiRun(id.reader(), count) != std::min(notAscii, count))
+                return count;
+        return uint32_t{0};
+    };
+    std::vector<size_t> sizes;
+    for (size_t size = 0; size <= 70; ++size) sizes.push_back(size);
+    for (size_t size = 4080; size <= 4110; ++size) sizes.push_back(size);
+    for (const std::vector<uint8_t> *text : {&laidOut, &prose}) {
+        for (size_t size : sizes) {
+            std::vector<size_t> places;
+            for (size_t at = 0; at < 130 && at < size; ++at) places.push_back(at);
+            for (size_t back = 1; back <= 40 && back <= size; ++back) places.push_back(size - back);
+            places.push_back(SIZE_MAX);  // none
+            for (uint8_t value : values)
+                for (size_t at : places) {
+                    if (at == SIZE_MAX && value != values[0]) continue;
+                    std::vector<uint8_t> v(text->begin(), text->begin() + long(size));
+                    if (at != SIZE_MAX) v[at] = value;
+                    for (const std::vector<uint32_t> &counts : questions)
+                        for (bool readAhead : {false, true})
+                            ASSERT_EQ(firstWrong(v, counts, readAhead), 0u)
+                                << "size " << size << ", value " << int(value) << " at " << at
+                                << (readAhead ? ", head read ahead" : "");
+                }
+        }
+    }
+    fitest::CountingObject obj(prose);
+    FIReader plain;
+    FIReaderInit(&plain, &obj.io, nullptr);
+    EXPECT_EQ(FIHeadAsciiRun(&plain, 100), 0u) << "not known without a head";
+}
+
 // A raw block read in place must be the block a raw read delivers: same
 // bytes, same count, the host left at the same place; inside the head,
 // across its end and past the end of the file.

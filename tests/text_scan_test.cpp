@@ -11,6 +11,7 @@
 
 #include "io/reader.h"
 #include "support/counting_object.h"
+#include "support/identification.h"
 #include "support/identify.h"
 #include "text/text_scan.h"
 
@@ -90,6 +91,57 @@ std::vector<std::vector<uint8_t>> Inputs() {
     return inputs;
 }
 
+// Plain text only (tab, LF, CR, 0x20 to 0x7F), with runs of CR and LF
+// placed on every side of the scan's last character and of the file's end,
+// in files shorter than, as long as and longer than the scan.
+std::vector<std::vector<uint8_t>> PlainInputs() {
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::string prose = "plain words\tand @ signs, a DEL \x7F, and line feeds\n";
+    std::vector<uint8_t> text;
+    while (text.size() < 4200) text.insert(text.end(), prose.begin(), prose.end());
+    const std::vector<std::string> runs = {"\r", "\r\n", "\r\r\n", "\r\r", "\r\r\r\n", "\n\r", "\r\r\r", "\r\n\r"};
+    std::vector<size_t> sizes;
+    for (size_t size = 0; size < 12; ++size) sizes.push_back(size);
+    for (size_t size = 4088; size < 4102; ++size) sizes.push_back(size);
+    sizes.push_back(4200);
+    for (size_t size : sizes) {
+        const std::vector<uint8_t> v(text.begin(), text.begin() + long(size));
+        // Each run ends anywhere from three before to two after the file's
+        // end, and the scan's last character (4094).
+        for (size_t end : {size, std::min<size_t>(size, 4095)})
+            for (const std::string &run : runs)
+                for (size_t after = end + 2; after + 3 >= end && after + 1 > run.size(); --after) {
+                    std::vector<uint8_t> w = v;
+                    for (size_t j = 0, at = after + 1 - run.size(); j < run.size(); ++j, ++at)
+                        if (at < w.size()) w[at] = uint8_t(run[j]);
+                    inputs.push_back(w);
+                }
+    }
+    return inputs;
+}
+
+// Where a scan of plain text reads to, found from its last characters
+// alone, must be where the full scan reads to; and the full scan stops
+// nowhere and counts no high character in such text.
+TEST(TextScan, PlainTextReadsToWhereTheFullScanDoes) {
+    for (const std::vector<uint8_t> &v : PlainInputs()) {
+        const uint32_t size = uint32_t(v.size());
+        for (bool endEndsScan : {false, true})
+            for (uint32_t n : {std::min(size, 4096u), 4096u}) {
+                if (n <= 1 || (!endEndsScan && size < n - 1)) continue;  // outside what it is for
+                for (uint32_t held : {std::min(size, n - 1), std::min(size, n + 1)}) {
+                    std::span<const uint8_t> bytes(v.data(), held);
+                    FITextCounts full = FICountText(bytes, n, endEndsScan);
+                    SCOPED_TRACE("size " + std::to_string(size) + ", n " + std::to_string(n) + ", held " +
+                                 std::to_string(held) + (endEndsScan ? ", the end ends the scan" : ""));
+                    EXPECT_EQ(full.stop, 0);
+                    EXPECT_EQ(full.high, 0);
+                    EXPECT_EQ(FIPlainTextReadTo(bytes, n, endEndsScan), full.readTo);
+                }
+            }
+    }
+}
+
 TEST(TextScan, CountsAsOneCharacterAtATimeThroughTheReader) {
     struct Scan {
         uint32_t n;
@@ -139,6 +191,38 @@ TEST(TextScan, DecidesAlikeFromTheHeadAndThroughAReader) {
             EXPECT_EQ(fromDriver, throughReader) << "size " << v.size();
         }
     }
+}
+
+// Within an identification the scan learns from the head whether the
+// characters are all plain text, and then skips the counting. It must
+// answer as the full scan does through a reader of its own, and leave the
+// reader where that one does: whatever the head already knows, and when
+// the end of the file cannot be found.
+TEST(TextScan, DecidesFromThePlainHeadAsTheFullScanDoes) {
+    std::vector<std::vector<uint8_t>> inputs = PlainInputs();
+    for (std::vector<uint8_t> &v : Inputs()) inputs.push_back(std::move(v));
+    for (const std::vector<uint8_t> &v : inputs)
+        for (bool endSeekFails : {false, true}) {
+            fitest::CountingObject direct(v);
+            direct.failEndSeeks = endSeekFails;
+            FIReader *r = FIReaderCreate(&direct.io);
+            uint16_t want = 0;
+            FIExtTextID(r, &want);
+            const uint32_t wantPosition = FIReaderTell(r);
+            FIReaderFree(r);
+            for (uint32_t askedFirst : {0u, 1023u, 4096u}) {
+                fitest::CountingObject obj(v);
+                obj.failEndSeeks = endSeekFails;
+                fitest::InIdentification id(&obj.io);
+                if (askedFirst != 0) FIHeadAllPlain(id.reader(), askedFirst);
+                uint16_t got = 0;
+                FIExtTextID(id.reader(), &got);
+                SCOPED_TRACE("size " + std::to_string(v.size()) + ", asked " + std::to_string(askedFirst) +
+                             " first" + (endSeekFails ? ", no end" : ""));
+                EXPECT_EQ(got, want);
+                EXPECT_EQ(FIReaderTell(id.reader()), wantPosition);
+            }
+        }
 }
 
 }  // namespace

@@ -21,6 +21,10 @@
 #endif
 
 #if FI_SCAN_IN_LANES
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fiscan {
 
 typedef uint8_t Lanes __attribute__((vector_size(16)));
@@ -30,6 +34,16 @@ inline constexpr size_t kLanes = sizeof(Lanes);
 // Every lane v; the compiler broadcasts a scalar operand of a vector operation.
 inline Lanes Splat(uint8_t v) { return Lanes{} + v; }
 
+// The lanes here are comparison results: each is all zeros or all ones.
+// SSE2 gathers their top bits in one instruction; elsewhere the two halves
+// are read as numbers.
+#if defined(__SSE2__)
+inline uint32_t LaneBits(Lanes l) { return uint32_t(_mm_movemask_epi8(__m128i(l))); }
+
+inline bool AnyLane(Lanes l) { return LaneBits(l) != 0; }
+
+inline bool AllLanes(Lanes l) { return LaneBits(l) == 0xFFFF; }
+#else
 inline bool AnyLane(Lanes l) {
     uint64_t halves[2];
     std::memcpy(halves, &l, sizeof halves);
@@ -41,6 +55,7 @@ inline bool AllLanes(Lanes l) {
     std::memcpy(halves, &l, sizeof halves);
     return (halves[0] & halves[1]) == ~uint64_t{0};
 }
+#endif
 
 // Index of the first lane that is not zero, in a half read off memory: the
 // lowest byte of the number on a little-endian machine, the highest on a
@@ -51,6 +66,12 @@ inline size_t FirstLaneOfHalf(uint64_t half) {
 }
 
 // Index of the first lane that is not zero; kLanes when none is.
+#if defined(__SSE2__)
+inline size_t FirstLane(Lanes l) {
+    uint32_t bits = LaneBits(l);
+    return bits == 0 ? kLanes : size_t(std::countr_zero(bits));
+}
+#else
 inline size_t FirstLane(Lanes l) {
     static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
                   "lanes are read off memory in one byte order");
@@ -60,6 +81,7 @@ inline size_t FirstLane(Lanes l) {
     if (halves[1] != 0) return 8 + FirstLaneOfHalf(halves[1]);
     return kLanes;
 }
+#endif
 
 }  // namespace fiscan
 #endif
@@ -82,6 +104,29 @@ size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
     for (; i < n; ++i)
         for (size_t k = 0; k < N; ++k)
             if (p[i] == needles[k]) return i;
+    return n;
+}
+
+// Index of the first of the n bytes at p that equals none of the needles; n when all do.
+template <size_t N>
+size_t FIFindNoneOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
+    size_t i = 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes block;
+        std::memcpy(&block, p + i, kLanes);
+        Lanes hit = Splat(0);
+        for (size_t k = 0; k < N; ++k) hit |= (Lanes)(block == needles[k]);
+        size_t lane = FirstLane(~hit);
+        if (lane != kLanes) return i + lane;
+    }
+#endif
+    for (; i < n; ++i) {
+        bool hit = false;
+        for (size_t k = 0; k < N; ++k) hit |= p[i] == needles[k];
+        if (!hit) return i;
+    }
     return n;
 }
 

@@ -26,6 +26,8 @@ struct FIHeadCache {
     bool wholeFile = false;   // the host had no more: the file ends at length
     uint32_t plainRun = 0;    // leading bytes known to be plain text
     bool plainRunEnds = false;  // the byte at plainRun is held and not plain
+    uint32_t asciiRun = 0;    // leading bytes known to be ASCII text (plain text but DEL)
+    bool asciiRunEnds = false;  // the byte at asciiRun is held and not ASCII text
     uint8_t bytes[kHeadCacheSize];
 };
 
@@ -48,7 +50,15 @@ bool FIHeadCacheRead(FIHeadCache &cache, uint32_t pos, void *buffer, uint32_t si
 // The head's bytes, extended to want bytes (fewer when the file is
 // shorter, *length says how many); null when want is beyond the head or
 // the host fails.
-const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length);
+const uint8_t *FIHeadCacheExtendAndHold(FIHeadCache &cache, uint32_t want, uint32_t *length);
+
+// The same, answered in place when the head holds the bytes already, as
+// it mostly does once the first window is read.
+inline const uint8_t *FIHeadCacheHold(FIHeadCache &cache, uint32_t want, uint32_t *length) {
+    if (want > cache.length) return FIHeadCacheExtendAndHold(cache, want, length);
+    *length = want;
+    return cache.bytes;
+}
 
 // The same, saying also (when asked) whether the file ends there.
 const uint8_t *FIHeadCacheView(FIHeadCache &cache, uint32_t want, uint32_t *length, bool *wholeFile);
@@ -75,3 +85,11 @@ constexpr bool FIIsPlainTextByte(uint8_t b) { return (b >= 0x20 && b < 0x80) || 
 // Counted once per identification, however often it is asked: a file of
 // ordinary text lacks every byte that several checkers must find.
 bool FIHeadAllPlain(const FIReader *r, uint32_t count);
+
+// ASCII text bytes: the plain text bytes but DEL (0x7F).
+constexpr bool FIIsAsciiTextByte(uint8_t b) { return b != 0x7F && FIIsPlainTextByte(b); }
+
+// How many of the first count bytes (fewer when the file is shorter) are,
+// from the first on, ASCII text bytes; 0 when it is not known. Counted in
+// the same pass as the plain text bytes.
+uint32_t FIHeadAsciiRun(const FIReader *r, uint32_t count);

@@ -130,6 +130,16 @@ bool WalkUtf32(std::span<const uint8_t> bytes, bool bigEndian, bool cut, Visit v
     return i == n || cut;
 }
 
+// The verdict on a head without a byte-order mark.
+EncodingVerdict AsVerdict(Utf8Kind kind) {
+    switch (kind) {
+        case Utf8Kind::Ascii: return {FI_CHARSET_ASCII, 0};
+        case Utf8Kind::Utf8: return {FI_CHARSET_UTF8, 0};
+        case Utf8Kind::NotText: break;
+    }
+    return {};
+}
+
 bool StartsWith(std::span<const uint8_t> head, std::initializer_list<uint8_t> mark) {
     if (head.size() < mark.size()) return false;
     return std::memcmp(head.data(), mark.begin(), mark.size()) == 0;
@@ -150,12 +160,14 @@ bool ControlCensus::Acceptable() const {
            uint64_t{stray} * kStrayShare <= characters;
 }
 
-Utf8Kind ScanUtf8(std::span<const uint8_t> bytes, bool cut) {
+Utf8Kind ScanUtf8(std::span<const uint8_t> bytes, bool cut, size_t asciiPrefix) {
     const uint8_t *p = bytes.data();
     size_t n = bytes.size();
     ControlCensus census;
     bool ascii = true;
-    size_t i = 0;
+    // Plain ASCII characters are counted and nothing else.
+    size_t i = asciiPrefix < n ? asciiPrefix : n;
+    census.characters = uint32_t(i);
     for (;;) {
         size_t next = SkipPlainAscii(p, i, n);
         census.characters += uint32_t(next - i);
@@ -204,7 +216,9 @@ bool IsUtf32Text(std::span<const uint8_t> bytes, bool bigEndian, bool cut) {
     return formed && census.Acceptable();
 }
 
-EncodingVerdict ClassifyEncoding(std::span<const uint8_t> head, bool cut) {
+EncodingVerdict ClassifyEncoding(std::span<const uint8_t> head, bool cut, size_t asciiPrefix) {
+    // No byte-order mark begins with an ASCII byte.
+    if (asciiPrefix > 0) return AsVerdict(ScanUtf8(head, cut, asciiPrefix));
     if (StartsWith(head, {0xEF, 0xBB, 0xBF}))
         return {ScanUtf8(head.subspan(3), cut) != Utf8Kind::NotText ? uint16_t(FI_CHARSET_UTF8) : uint16_t(0), 3};
     // FF FE 00 00 is also UTF-16LE's mark and a NUL, which text never holds.
@@ -216,12 +230,7 @@ EncodingVerdict ClassifyEncoding(std::span<const uint8_t> head, bool cut) {
         return {IsUtf16Text(head.subspan(2), true, cut) ? uint16_t(FI_CHARSET_UTF16BE) : uint16_t(0), 2};
     if (StartsWith(head, {0xFF, 0xFE}))
         return {IsUtf16Text(head.subspan(2), false, cut) ? uint16_t(FI_CHARSET_UTF16LE) : uint16_t(0), 2};
-    switch (ScanUtf8(head, cut)) {
-        case Utf8Kind::Ascii: return {FI_CHARSET_ASCII, 0};
-        case Utf8Kind::Utf8: return {FI_CHARSET_UTF8, 0};
-        case Utf8Kind::NotText: break;
-    }
-    return {};
+    return AsVerdict(ScanUtf8(head, cut));
 }
 
 size_t ProjectWideText(std::span<const uint8_t> bytes, uint16_t charset, std::span<uint8_t> out) {

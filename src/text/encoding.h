@@ -40,11 +40,13 @@ struct ControlCensus {
 };
 
 // The encoding of a head. cut: the file goes on beyond the head.
-EncodingVerdict ClassifyEncoding(std::span<const uint8_t> head, bool cut);
+// asciiPrefix: how many of its first bytes are known to be tab, LF, CR or
+// 0x20 to 0x7E (the head's ASCII run), which need no second look.
+EncodingVerdict ClassifyEncoding(std::span<const uint8_t> head, bool cut, size_t asciiPrefix = 0);
 
 // The scans behind it, for the bytes after any byte-order mark.
 enum class Utf8Kind : uint8_t { NotText, Ascii, Utf8 };
-Utf8Kind ScanUtf8(std::span<const uint8_t> bytes, bool cut);
+Utf8Kind ScanUtf8(std::span<const uint8_t> bytes, bool cut, size_t asciiPrefix = 0);
 bool IsUtf16Text(std::span<const uint8_t> bytes, bool bigEndian, bool cut);
 bool IsUtf32Text(std::span<const uint8_t> bytes, bool bigEndian, bool cut);
 

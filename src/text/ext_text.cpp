@@ -45,6 +45,24 @@ uint16_t Decide(const FITextCounts &k, uint32_t n) {
     return result;
 }
 
+// The characters to examine (the first `examined` bytes, held: `length` of
+// them) are all plain text, as far as the scan goes: to the last of them,
+// or to the end of the data where that ends the scan. Known from the head.
+bool AllExaminedArePlain(const FIReader *reader, uint32_t examined, uint32_t length, bool sizeKnown) {
+    // With the size known, data that ends early is read as high characters.
+    if (examined == 0 || (length < examined && sizeKnown)) return false;
+    return FIHeadAllPlain(reader, examined);
+}
+
+// The counts of a scan over characters all plain text, as far as the
+// decision needs them: no stop and no high character (which make it text
+// whatever the rest), and where it read to.
+FITextCounts PlainScan(std::span<const uint8_t> bytes, uint32_t n, bool endEndsScan) {
+    FITextCounts k;
+    k.readTo = FIPlainTextReadTo(bytes, n, endEndsScan);
+    return k;
+}
+
 // The first `want` bytes through the reader, up to the end of the data.
 uint32_t ReadThrough(FIReader *reader, uint8_t *buffer, uint32_t want) {
     uint32_t got = 0;
@@ -85,10 +103,19 @@ extern "C" uint16_t FIExtTextID(FIReader *reader, uint16_t *id) {
     };
     const uint32_t examined = n > 1 ? n - 1 : 0;
     bytes = bytesUpTo(examined);
-    FITextCounts counts = FICountText(std::span<const uint8_t>(bytes, length), n, !sizeKnown);
+    // Characters all plain text stop nothing and count no high byte: the
+    // answer is text whatever else the scan counts, and all it leaves to
+    // find is where it stopped reading. The head knows whether they are.
+    const bool plain = bytes != block && AllExaminedArePlain(reader, examined, length, sizeKnown);
+    auto scan = [&] {
+        std::span<const uint8_t> held(bytes, length);
+        if (plain) return PlainScan(held, n, !sizeKnown);
+        return FICountText(held, n, !sizeKnown);
+    };
+    FITextCounts counts = scan();
     if (counts.readTo > length && length == examined) {
         bytes = bytesUpTo(counts.readTo);
-        counts = FICountText(std::span<const uint8_t>(bytes, length), n, !sizeKnown);
+        counts = scan();
     }
     // Where a scan that read character by character would have stopped.
     FIReaderSeek(reader, counts.readTo < length ? counts.readTo : length, IOSEEK_SET);

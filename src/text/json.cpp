@@ -1,7 +1,10 @@
 #include "text/json.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
+
+#include "io/byte_scan.h"
 
 namespace fitext {
 namespace {
@@ -12,6 +15,25 @@ bool IsHexDigit(uint8_t c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >
 
 constexpr uint8_t kFirstUnescaped = 0x20;
 constexpr size_t kUnicodeEscapeDigits = 4;
+constexpr uint8_t kSpaces[] = {' ', '\t', '\n', '\r'};
+
+// Index from `from` of the first byte that ends a string's run of plain
+// characters: a quote, a backslash or a control character; n when none does.
+size_t PlainStringEnd(const uint8_t *p, size_t from, size_t n) {
+    size_t i = from;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes block;
+        std::memcpy(&block, p + i, kLanes);
+        Lanes stop = (Lanes)(block == uint8_t('"')) | (Lanes)(block == uint8_t('\\')) |
+                     (Lanes)(block < Splat(kFirstUnescaped));
+        if (size_t lane = FirstLane(stop); lane != kLanes) return i + lane;
+    }
+#endif
+    while (i < n && p[i] != '"' && p[i] != '\\' && p[i] >= kFirstUnescaped) ++i;
+    return i;
+}
 
 // How a token ended: well formed (at is just past it), ill formed, or cut
 // off by the end of the bytes while still well formed so far.
@@ -23,14 +45,19 @@ struct Scanner {
 
     bool AtEnd() const { return at >= bytes.size(); }
     uint8_t Peek() const { return bytes[at]; }
+    // White space between tokens is mostly one space, or a line feed and an indent.
     void SkipSpace() {
-        while (!AtEnd() && IsSpace(bytes[at])) ++at;
+        if (AtEnd() || !IsSpace(bytes[at])) return;
+        ++at;
+        at += FIFindNoneOf(bytes.data() + at, bytes.size() - at, kSpaces);
     }
 
     // From the opening quote.
     Token String() {
         ++at;
         while (!AtEnd()) {
+            at = PlainStringEnd(bytes.data(), at, bytes.size());
+            if (AtEnd()) break;
             uint8_t c = bytes[at++];
             if (c == '"') return Token::Ok;
             if (c < kFirstUnescaped) return Token::Bad;

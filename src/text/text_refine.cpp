@@ -86,8 +86,9 @@ FIRefinement RefineLegacyMarkup(std::span<const uint8_t> head, uint16_t classicI
     return r.id == classicId ? FIRefinement{} : r;
 }
 
+// asciiPrefix: the head's first bytes known to be ASCII text.
 FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, uint16_t classicId,
-                        bool textFallback) {
+                        bool textFallback, uint32_t asciiPrefix = 0) {
     if (length > kTextHeadSize) {
         length = kTextHeadSize;
         wholeFile = false;
@@ -98,7 +99,7 @@ FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, u
         return {};
     }
     bool cut = !wholeFile;
-    EncodingVerdict encoding = ClassifyEncoding(head, cut);
+    EncodingVerdict encoding = ClassifyEncoding(head, cut, asciiPrefix);
     if (encoding.charset == FI_CHARSET_NONE) return RefineLegacyMarkup(head, classicId);
     std::span<const uint8_t> body = head.subspan(encoding.markLength);
     uint8_t projection[kProjectionSize];
@@ -132,7 +133,9 @@ FIRefinement FIRefineText(FIReader *reader, uint16_t classicId, bool textFallbac
     bool wholeFile = false;
     const uint8_t *head = FIHeadCacheView(reader, kHeadRequest, &length, &wholeFile);
     if (head == nullptr) return RefineWithOwnHead(reader, classicId, textFallback);
-    return RefineHead(head, length, wholeFile, classicId, textFallback);
+    // Known, as often as not, from the checkers that asked whether the head is plain text.
+    uint32_t asciiPrefix = FIHeadAsciiRun(reader, kTextHeadSize);
+    return RefineHead(head, length, wholeFile, classicId, textFallback, asciiPrefix);
 }
 
 const char *FITextRuleName(uint16_t rule) {

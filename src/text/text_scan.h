@@ -18,3 +18,10 @@ struct FITextCounts {
 // not counted.
 FITextCounts FICountText(std::span<const uint8_t> bytes, uint32_t n, bool endEndsScan = false);
 
+// The same scan's readTo when every character it examines is known to be
+// plain text (tab, LF, CR and 0x20 to 0x7F): such a scan stops at no
+// character and meets no high one, and only a CR near its end reads past
+// it. Valid when n > 1, the bytes held before character n - 1 are all
+// plain, and either they reach it or endEndsScan.
+uint32_t FIPlainTextReadTo(std::span<const uint8_t> bytes, uint32_t n, bool endEndsScan = false);
+

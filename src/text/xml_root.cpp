@@ -1,6 +1,7 @@
 #include "text/xml_root.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace fitext {
 namespace {
@@ -39,13 +40,20 @@ struct Cursor {
         return true;
     }
     // Moves past the next occurrence of end; false (at the end) when there is none.
+    // Looked for by its last character, which comments and instructions seldom hold.
     bool SkipPast(std::string_view end) {
-        for (; !AtEnd(); ++at) {
+        const size_t n = bytes.size();
+        for (size_t last = at + end.size() - 1; last < n; ++last) {
+            const void *found = std::memchr(bytes.data() + last, end.back(), n - last);
+            if (found == nullptr) break;
+            last = size_t(static_cast<const uint8_t *>(found) - bytes.data());
+            at = last + 1 - end.size();
             if (LooksAt(end)) {
-                at += end.size();
+                at = last + 1;
                 return true;
             }
         }
+        at = n;
         return false;
     }
     std::string_view Name() {

@@ -129,6 +129,38 @@ TEST(TextEncoding, InvalidByteFoundAtEveryLane) {
     }
 }
 
+// Within an identification the head's ASCII run is known before the scan:
+// those bytes are counted, not looked at again. Whatever part of the run
+// is handed over, the verdict must be the one of the full scan: the shares
+// of controls after it count its characters, a sequence cut by the end of
+// the head stays cut, and no byte after the run is skipped.
+TEST(TextEncoding, AKnownAsciiRunChangesNoVerdict) {
+    std::vector<Bytes> heads;
+    for (const EncodingCase &c : kEncodingCases) heads.push_back(c.head);
+    const std::vector<Bytes> tails = {
+        {},           B("\x7f"),       Repeat("\x7f", 2), Repeat("\x08", 40), B("\xC3\xA9"), B("\xC3"),
+        B("\xF0\x9F\x98"), B("\xFF"), Bytes{0},        B("\x0C\x1B"),       B("\xC2\x85"), B("\xED\xA0\x80"),
+    };
+    for (size_t run : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200})
+        for (const Bytes &tail : tails)
+            for (size_t after : {0, 1, 30}) heads.push_back(Repeat("a\tb\r\n", run / 5) + Repeat("z", run % 5) + tail + Repeat("c", after));
+    for (const Bytes &head : heads) {
+        size_t ascii = 0;
+        while (ascii < head.size() && ((head[ascii] >= 0x20 && head[ascii] < 0x7F) || head[ascii] == '\t' ||
+                                       head[ascii] == '\n' || head[ascii] == '\r'))
+            ++ascii;
+        for (bool cut : {false, true}) {
+            const fitext::EncodingVerdict full = ClassifyEncoding(head, cut);
+            for (size_t known : {ascii, ascii / 2, ascii > 0 ? ascii - 1 : 0, size_t(1)}) {
+                if (known > ascii) continue;
+                const fitext::EncodingVerdict v = ClassifyEncoding(head, cut, known);
+                EXPECT_EQ(v.charset, full.charset) << head.size() << " bytes, " << known << " of " << ascii << " known";
+                EXPECT_EQ(v.markLength, full.markLength);
+            }
+        }
+    }
+}
+
 TEST(TextEncoding, WideTextProjectsToAscii) {
     Bytes body = Wide("<svg>", 2, false) + Bytes{0xE9, 0x00} + Wide("!", 2, false);
     uint8_t out[16];

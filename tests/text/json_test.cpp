@@ -74,4 +74,42 @@ TEST(Json, SyntacticCheckOfTheHead) {
     for (const JsonCase &c : kJsonCases) EXPECT_EQ(fitext::LooksLikeJson(Span(c.text), c.cut), c.json) << c.what;
 }
 
+// Strings and white space are passed sixteen bytes at a time. Whatever
+// ends or breaks them must be met wherever it stands: at every lane of a
+// run of every length up to past two blocks, and where the head cuts it.
+TEST(Json, StringsAndSpaceAtEveryLane) {
+    struct Mark {
+        const char *what;
+        std::string bytes;
+        bool json;  // in the middle of a string
+    };
+    const Mark inString[] = {
+        {"plain letters", "bc", true},       {"escaped quote", "\\\"", true}, {"escaped backslash", "\\\\", true},
+        {"unicode escape", "\\u00e9", true}, {"UTF-8", "\xC3\xA9", true},    {"any high byte", "\xFF", true},
+        {"DEL", "\x7F", true},               {"raw control", "\x01", false},   {"raw 0x1F", "\x1F", false},
+        {"raw line feed", "\n", false},      {"bad escape", "\\x", false},    {"early quote", "\"x", false},
+    };
+    for (size_t before = 0; before <= 40; ++before)
+        for (const Mark &m : inString) {
+            const std::string text = "{\"" + std::string(before, 'a') + m.bytes + std::string(40 - before, 'z') + "\": 1}";
+            EXPECT_EQ(fitext::LooksLikeJson(Span(text), false), m.json) << m.what << " after " << before;
+            // The head cut anywhere before the mark leaves the string open, and well formed.
+            for (size_t cut = 2; cut <= 2 + before; ++cut)
+                EXPECT_TRUE(fitext::LooksLikeJson(Span(text.substr(0, cut)), true)) << m.what << ", cut at " << cut;
+        }
+    const Mark inSpace[] = {
+        {"spaces only", "  ", true}, {"tab", "\t", true},       {"CR LF", "\r\n", true},
+        {"form feed", "\x0C", false}, {"a letter", "x", false}, {"NUL", std::string(1, '\0'), false},
+    };
+    for (size_t before = 0; before <= 40; ++before)
+        for (const Mark &m : inSpace) {
+            const std::string space = std::string(before, ' ') + m.bytes + std::string(40 - before, '\n');
+            const std::string text = "[1," + space + "2" + space + "]" + space;
+            EXPECT_EQ(fitext::LooksLikeJson(Span(text), false), m.json) << m.what << " after " << before;
+            const std::string cut = "[1," + std::string(before, ' ');
+            EXPECT_TRUE(fitext::LooksLikeJson(Span(cut), true)) << "cut in the space after " << before;
+            EXPECT_FALSE(fitext::LooksLikeJson(Span(cut), false)) << "whole file ending in the space after " << before;
+        }
+}
+
 }  // namespace

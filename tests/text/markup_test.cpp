@@ -64,6 +64,45 @@ TEST(MarkupStart, ReadsDeclarationPrologAndRoot) {
     }
 }
 
+// A comment or instruction ends at the first "-->" or "?>" from its start,
+// found by the last character: look-alikes that hold that character, or
+// the rest of the end without it, at every place in a body of every length,
+// and an end cut off by the head, must not end it; a real end anywhere must.
+TEST(MarkupStart, CommentsAndInstructionsEndAtTheFirstEnd) {
+    struct Wrap {
+        std::string open, close;
+    };
+    struct Mark {
+        const char *what;
+        std::string bytes;
+        bool ends;
+    };
+    const Wrap wraps[] = {{"<!--", "-->"}, {"<?pi ", "?>"}};
+    const Mark marks[] = {
+        {"letters", "ab", false}, {"a lone '>'", ">", false}, {"'->'", "->", false},  {"'- ->'", "- ->", false},
+        {"'--'", "--", false},    {"'?'", "?", false},        {"'? >'", "? >", false}, {"the end itself", "", true},
+    };
+    for (const Wrap &w : wraps)
+        for (const Mark &m : marks)
+            for (size_t before = 0; before <= 40; ++before) {
+                const std::string mark = m.ends ? w.close : m.bytes;
+                // (A body that begins with "->" or ">" closes "<!--" at once: the end is
+                // looked for from the tag's first character, so one 'x' always comes first.)
+                const std::string text =
+                    w.open + std::string(before + 1, 'x') + mark + std::string(40 - before, 'y') + w.close + "<root>";
+                fitext::MarkupStart s = ReadMarkupStart(Span(text));
+                EXPECT_TRUE(s.prolog) << w.open << m.what << " after " << before;
+                // Ended early, the comment leaves text (no root) behind it.
+                EXPECT_EQ(std::string(s.root), m.ends ? "" : "root") << w.open << m.what << " after " << before;
+                // The head ending anywhere inside the end: no comment, no root.
+                for (size_t keep = 1; keep < w.close.size(); ++keep) {
+                    std::string cut = w.open + std::string(before + 1, 'x') + w.close.substr(0, keep);
+                    EXPECT_EQ(std::string(ReadMarkupStart(Span(cut)).root), "") << w.open << " cut";
+                    EXPECT_FALSE(ReadMarkupStart(Span(cut)).prolog) << w.open << " cut at " << keep;
+                }
+            }
+}
+
 TEST(MarkupStart, DoctypeIdentifiersAreKept) {
     std::string text = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x.dtd\">\n<html>";
     fitext::MarkupStart s = ReadMarkupStart(Span(text));
