@@ -83,37 +83,33 @@ struct Census {
 // before the examined range does, and that range ends kExamineLimit bytes
 // plus two per code consumed into the file.
 //
-// Each pattern holds exactly one anchor byte: 0x0B, 0x0E, 0x0F or '+', which
-// no other pattern holds anywhere. The scan jumps from anchor to anchor,
-// counting the one pattern each can belong to, and stops at each 0xAE for
-// the codes. False when the scan needs bytes beyond those held (the caller
-// then asks for more).
+// Each pattern holds exactly one anchor byte, 0x0A or '+': one 0x0A in
+// each line-break triple (first in 0A 0B 52, last in 0E 0D 0A, in the
+// middle of 0D 0A 0F) and one '+' in a plus code. The scan jumps from
+// anchor to anchor, counting the patterns each one holds its place in, and
+// stops at each 0xAE for the codes. False when the scan needs bytes beyond
+// those held (the caller then asks for more).
+constexpr uint8_t kLineFeed = 0x0A;
+
 constexpr FIByteClass kAnchors[] = {
-    {0x0B, 0x20},             // 0x0B (in 0A 0B 52) and '+' (before a plus code's second byte)
-    {0x0E, 0x01},             // 0x0E (in 0E 0D 0A) and 0x0F (in 0D 0A 0F)
+    {kLineFeed, 0x21},        // 0x0A and '+', and 0x0B and '*' with them
     {kCodeIntroducer, 0x00},  // 0xAE
 };
-static_assert(FIInByteClass(kPlus, kAnchors[0]) && FIInByteClass(0x0F, kAnchors[1]), "both kinds of anchor");
+static_assert(FIInByteClass(kLineFeed, kAnchors[0]) && FIInByteClass(kPlus, kAnchors[0]), "both anchors in one class");
 
 bool IsPlusSecond(uint8_t b) { return b == 0xD1 || b == 0xD2 || b == 0xD4; }
 
-// The pattern that holds the anchor at `at`, if it lies whole before `stop`.
-void CountPatternAt(std::span<const uint8_t> p, uint32_t at, uint32_t stop, Census *census) {
-    switch (p[at]) {
-        case 0x0B:  // 0A 0B 52
-            if (at >= 1 && at + 1 < stop && p[at - 1] == 0x0A && p[at + 1] == 0x52) ++census->breaks;
-            break;
-        case 0x0E:  // 0E 0D 0A
-            if (at + 2 < stop && p[at + 1] == 0x0D && p[at + 2] == 0x0A) ++census->breaks;
-            break;
-        case 0x0F:  // 0D 0A 0F
-            if (at >= 2 && p[at - 2] == 0x0D && p[at - 1] == 0x0A) ++census->breaks;
-            break;
-        case kPlus:
-            if (at + 1 < stop && IsPlusSecond(p[at + 1])) ++census->plus;
-            break;
-        default: break;
+// The patterns that hold the anchor at `at`, where they lie whole before `stop`.
+void CountPatternsAt(std::span<const uint8_t> p, uint32_t at, uint32_t stop, Census *census) {
+    if (p[at] == kPlus) {
+        if (at + 1 < stop && IsPlusSecond(p[at + 1])) ++census->plus;
+        return;
     }
+    if (p[at] != kLineFeed) return;
+    bool afterCR = at >= 1 && p[at - 1] == 0x0D;  // 0D 0A: ends 0E 0D 0A or opens 0D 0A 0F
+    if (afterCR && at >= 2 && p[at - 2] == 0x0E) ++census->breaks;
+    if (afterCR && at + 1 < stop && p[at + 1] == 0x0F) ++census->breaks;
+    if (at + 2 < stop && p[at + 1] == 0x0B && p[at + 2] == 0x52) ++census->breaks;
 }
 
 bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
@@ -132,7 +128,7 @@ bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
         at += uint32_t(FIFindInByteClasses<kAnchors>(p.data() + at, stop - at));
         if (at >= stop) return stop == limit || wholeFile;
         if (p[at] != kCodeIntroducer) {
-            CountPatternAt(p, at, stop, census);
+            CountPatternsAt(p, at, stop, census);
             ++at;
             continue;
         }
@@ -149,8 +145,8 @@ bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
     }
 }
 
-// Plain text holds none of the pattern bytes: no anchor but '+', whose
-// plus codes need a second byte from 0xD1, and no 0xAE, so nothing counts.
+// Plain text holds no pattern: each needs a byte from 0x0B, 0x0E, 0x0F,
+// 0xD1, 0xD2 and 0xD4, and codes need 0xAE, so nothing counts.
 // The count would find as much in a moment, but this is known for the
 // whole identification once any checker has asked.
 bool HeadIsPlainText(FIReader *r) { return FIHeadAllPlain(r, uint32_t(kExamineLimit)); }
