@@ -98,6 +98,34 @@ TEST(CheckerFastPath, EveryCheckerAnswersAlikeWithAndWithoutTheHead) {
                 << "checker " << row.id << ", input " << i << " of " << inputs[i].size() << " bytes";
 }
 
+// The high-bit text checker rejects a head with fewer than three CR LF
+// ends (plain or soft) whose CR is at an examined offset, up to 1022. Four
+// good lines placed so that the third CR falls on each offset about the
+// last examined one, in each mix of plain and soft codes, whole and cut
+// after the CR, must be answered alike with the head and without it, when
+// the checker reads every line.
+TEST(CheckerFastPath, HighBitLineEndsAboutTheLastExaminedOffset) {
+    int decided = 0, cases = 0;
+    for (uint8_t cr : {uint8_t(0x0D), uint8_t(0x8D)})
+        for (uint8_t lf : {uint8_t(0x0A), uint8_t(0x8A)})
+            for (size_t third = 1012; third <= 1026; ++third)
+                for (bool cut : {false, true}) {
+                    const uint8_t line[] = {'x', 'y', 0xE1, ' ', 'z', cr, lf};
+                    const uint8_t last[] = {0xE1, ' ', 'z'};  // a mark right after the third end
+                    std::vector<uint8_t> bytes(third - 19, 'a');  // the third CR lands at `third`
+                    for (int k = 0; k < 3; ++k) bytes.insert(bytes.end(), std::begin(line), std::end(line));
+                    bytes.insert(bytes.end(), std::begin(last), std::end(last));
+                    if (cut) bytes.resize(third + 1);
+                    uint16_t full = RunChecker(1003, bytes, false);
+                    ASSERT_EQ(RunChecker(1003, bytes, true), full)
+                        << "CR " << int(cr) << ", LF " << int(lf) << ", third CR at " << third << (cut ? ", cut" : "");
+                    decided += full != 0;
+                    ++cases;
+                }
+    EXPECT_GT(decided, 0);      // the lines decide where their ends are examined
+    EXPECT_LT(decided, cases);  // and not past the last examined offset
+}
+
 // The code census as the format is written down, byte by byte: the first
 // 4096 bytes examined, line-break triples and plus codes counted where they
 // end, and after 0xAE a listed two-letter code counted and consumed while
