@@ -187,17 +187,35 @@ constexpr bool IsLineStartPair(uint16_t pair) {
 
 // The same test in a few steps that lanes can take. The pattern opens with
 // eleven zeros, so every such pair is the pattern's run after its zeros
-// (kRun) moved up until its lowest one lands on the pair's lowest one,
-// which bit k puts at bit 3 + k. So: the lowest one of the pair (pair &
-// -pair) lies in bits 3 to 10, and multiplying kRun by it gives the pair.
+// (kRun) times a power of two, 2^3 for bit 0 up to 2^10 for bit 7. kRun is
+// odd, so multiplying by its inverse (mod 2^16) takes exactly those pairs
+// to exactly those powers of two.
 constexpr int kLeadingZeros = std::countr_zero(kStreamPattern);
 constexpr uint16_t kRun = uint16_t(kStreamPattern >> kLeadingZeros);
-constexpr uint16_t kLowestOnes = uint16_t(((1u << kBitsPerByte) - 1) << (kLeadingZeros - kBitsPerByte));
+static_assert(kRun % 2 == 1, "the run after the zeros starts with a one");
 
-constexpr bool PairTestPasses(uint16_t pair) {
-    uint16_t lowest = uint16_t(pair & uint16_t(-pair) & kLowestOnes);
-    return lowest != 0 && uint16_t(lowest * kRun) == pair;
+constexpr uint16_t InverseOf(uint16_t odd) {
+    uint16_t inverse = odd;  // right in its low three bits; each step doubles that
+    for (int i = 0; i < 4; ++i) inverse = uint16_t(uint32_t{inverse} * uint16_t(2u - uint32_t{odd} * inverse));
+    return inverse;
 }
+
+constexpr uint16_t kRunInverse = InverseOf(kRun);
+static_assert(uint16_t(uint32_t{kRun} * kRunInverse) == 1, "the inverse of the run");
+
+constexpr uint16_t kLowestPower = uint16_t(1u << (kLeadingZeros - kBitsPerByte));  // bit 0
+constexpr uint16_t kHighestPower = uint16_t(1u << (kLeadingZeros - 1));            // bit 7
+constexpr uint16_t kAboveHighest = uint16_t(~(kHighestPower - 1));
+
+// 0 when the pair, times the inverse, is a power of two from the lowest to
+// the highest: a power of two (or 0) clears m & (m - 1), and one from
+// kLowestPower to kHighestPower + kLowestPower - 1 clears the other part.
+constexpr uint16_t PairMiss(uint16_t pair) {
+    uint16_t m = uint16_t(uint32_t{pair} * kRunInverse);
+    return uint16_t((m & uint16_t(m - 1)) | (uint16_t(m - kLowestPower) & kAboveHighest));
+}
+
+constexpr bool PairTestPasses(uint16_t pair) { return PairMiss(pair) == 0; }
 
 constexpr bool PairTestIsExact() {
     for (uint32_t pair = 0; pair <= 0xFFFF; ++pair)
@@ -219,13 +237,10 @@ PairLanes LoadPairs(const uint8_t *p) {
     return pairs;
 }
 
-typedef int16_t SignedPairLanes __attribute__((vector_size(16)));
-
 PairLanes PairTestLanes(PairLanes pairs) {
-    // The lowest one, kept when in bits 3 to 10: then it is positive as a
-    // signed number, and 0 where it is not kept.
-    PairLanes lowest = pairs & (PairLanes{} - pairs) & kLowestOnes;
-    return (PairLanes)((SignedPairLanes)lowest > 0) & (PairLanes)(lowest * kRun == pairs);
+    PairLanes m = pairs * kRunInverse;
+    PairLanes miss = (m & (m - 1)) | ((m - kLowestPower) & kAboveHighest);
+    return (PairLanes)(miss == 0);
 }
 #endif
 
