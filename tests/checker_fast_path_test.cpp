@@ -98,6 +98,34 @@ TEST(CheckerFastPath, EveryCheckerAnswersAlikeWithAndWithoutTheHead) {
                 << "checker " << row.id << ", input " << i << " of " << inputs[i].size() << " bytes";
 }
 
+// The high-bit text checker rejects a head with fewer than three CR LF
+// ends (plain or soft) whose CR is at an examined offset, up to 1022. Four
+// good lines placed so that the third CR falls on each offset about the
+// last examined one, in each mix of plain and soft codes, whole and cut
+// after the CR, must be answered alike with the head and without it, when
+// the checker reads every line.
+TEST(CheckerFastPath, HighBitLineEndsAboutTheLastExaminedOffset) {
+    int decided = 0, cases = 0;
+    for (uint8_t cr : {uint8_t(0x0D), uint8_t(0x8D)})
+        for (uint8_t lf : {uint8_t(0x0A), uint8_t(0x8A)})
+            for (size_t third = 1012; third <= 1026; ++third)
+                for (bool cut : {false, true}) {
+                    const uint8_t line[] = {'x', 'y', 0xE1, ' ', 'z', cr, lf};
+                    const uint8_t last[] = {0xE1, ' ', 'z'};  // a mark right after the third end
+                    std::vector<uint8_t> bytes(third - 19, 'a');  // the third CR lands at `third`
+                    for (int k = 0; k < 3; ++k) bytes.insert(bytes.end(), std::begin(line), std::end(line));
+                    bytes.insert(bytes.end(), std::begin(last), std::end(last));
+                    if (cut) bytes.resize(third + 1);
+                    uint16_t full = RunChecker(1003, bytes, false);
+                    ASSERT_EQ(RunChecker(1003, bytes, true), full)
+                        << "CR " << int(cr) << ", LF " << int(lf) << ", third CR at " << third << (cut ? ", cut" : "");
+                    decided += full != 0;
+                    ++cases;
+                }
+    EXPECT_GT(decided, 0);      // the lines decide where their ends are examined
+    EXPECT_LT(decided, cases);  // and not past the last examined offset
+}
+
 // The code census as the format is written down, byte by byte: the first
 // 4096 bytes examined, line-break triples and plus codes counted where they
 // end, and after 0xAE a listed two-letter code counted and consumed while
@@ -172,6 +200,61 @@ TEST(CheckerFastPath, CodeCensusCountsAlikeOnItsOwnBytes) {
         decided += with != 0;
     }
     EXPECT_GT(decided, 20);  // the inputs reach every answer, not only 0
+}
+
+// The census counts a pattern where its one anchor byte is and checks the
+// bytes about it against the end of the examined range, which codes
+// consumed before it move on by two each. Each pattern planted so that it
+// ends on, just before or just after the last examined byte (and in files
+// cut inside it), behind 0, 1 or 2 consumed codes, with as many of its kind
+// earlier as the answer needs, so that whether it counts decides the answer.
+TEST(CheckerFastPath, CodeCensusPatternsAtTheEndOfTheExaminedRange) {
+    struct Pattern {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        int earlier;  // copies placed early on, one short of an answer
+        bool leadingPlus;
+        bool isCode;  // the consumed codes count as some of the copies
+    };
+    const Pattern patterns[] = {
+        {"0A 0B 52", {0x0A, 0x0B, 0x52}, 2, false, false},
+        {"0E 0D 0A", {0x0E, 0x0D, 0x0A}, 2, false, false},
+        {"0D 0A 0F", {0x0D, 0x0A, 0x0F}, 2, false, false},
+        {"+ D1", {'+', 0xD1}, 1, true, false},
+        {"+ D2", {'+', 0xD2}, 1, true, false},
+        {"+ D4", {'+', 0xD4}, 1, true, false},
+        {"AE code", {0xAE, 'N', 'F'}, 2, false, true},
+    };
+    int decided = 0, cases = 0;
+    for (const Pattern &pattern : patterns)
+        for (size_t consumed : {0, 1, 2})
+            for (int shift = -4; shift <= 3; ++shift) {
+                std::vector<uint8_t> bytes(5000, 'x');
+                if (pattern.leadingPlus) bytes[0] = '+';
+                size_t at = 10;
+                const int earlier = pattern.earlier - (pattern.isCode ? int(consumed) : 0);
+                for (int k = 0; k < earlier; ++k, at += 8)
+                    std::copy(pattern.bytes.begin(), pattern.bytes.end(), bytes.begin() + long(at));
+                for (size_t k = 0; k < consumed; ++k, at += 8) {
+                    const uint8_t code[] = {0xAE, 'T', 'S'};
+                    std::copy(std::begin(code), std::end(code), bytes.begin() + long(at));
+                }
+                // The examined range ends before 4096 + 2 per code consumed.
+                size_t place = size_t(4096 + 2 * long(consumed) + shift) - pattern.bytes.size();
+                std::copy(pattern.bytes.begin(), pattern.bytes.end(), bytes.begin() + long(place));
+                for (size_t cut : {size_t(0), size_t(1), pattern.bytes.size() - 1}) {
+                    std::vector<uint8_t> file(bytes.begin(), bytes.end() - long(cut == 0 ? 0 : 5000 - place - cut));
+                    uint16_t expected = CensusByteByByte(file);
+                    ASSERT_EQ(RunChecker(1034, file, true), expected)
+                        << pattern.name << ", " << consumed << " consumed, end " << shift << ", " << file.size() << " bytes";
+                    ASSERT_EQ(RunChecker(1034, file, false), expected)
+                        << pattern.name << ", " << consumed << " consumed, end " << shift << ", " << file.size() << " bytes";
+                    decided += expected != 0;
+                    ++cases;
+                }
+            }
+    EXPECT_GT(decided, cases / 8);  // the planted pattern often decides
+    EXPECT_LT(decided, cases);      // and sometimes lies past the range
 }
 
 }  // namespace

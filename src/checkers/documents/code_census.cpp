@@ -7,7 +7,8 @@
 #include <span>
 
 #include "checkers/checkers.h"
-#include "io/head_scan.h"
+#include "io/byte_classes.h"
+#include "io/head_cache.h"
 #include "io/positioned.h"
 
 namespace {
@@ -66,37 +67,50 @@ struct Census {
     bool leadsNonZero = false;
 };
 
-// The line-break triples: 0A 0B 52, 0E 0D 0A and 0D 0A 0F.
-bool IsBreakTriple(uint16_t before, uint16_t prev, uint16_t cur) {
-    return (before == 0x0A && prev == 0x0B && cur == 0x52) || (before == 0x0E && prev == 0x0D && cur == 0x0A) ||
-           (before == 0x0D && prev == 0x0A && cur == 0x0F);
-}
-
-bool IsPlusCode(uint16_t prev, uint16_t cur) { return prev == kPlus && (cur == 0xD1 || cur == 0xD2 || cur == 0xD4); }
-
 // The census over the file's first bytes, in jumps from one byte that can
 // matter to the next. Byte by byte, the first kExamineLimit bytes are
 // examined: a line-break triple or a plus code ending at a byte counts, and
 // after 0xAE a listed two-letter code is counted and consumed (its letters
-// are not examined), while any other pair is examined in turn. Only a
-// current byte of a triple or a plus code, or 0xAE, changes a count, so the
-// bytes examined between two such places are a plain run of the block. A
-// listed code ends a run: the next run starts after its letters, with 0xAE
-// as its previous byte. False when the scan needs bytes beyond those held
-// (the caller then asks for more).
-constexpr uint8_t kActiveBytes[] = {0x52, 0x0A, 0x0F, 0xD1, 0xD2, 0xD4, kCodeIntroducer};
+// are not examined), while any other pair is examined in turn.
+//
+// Consumed codes neither hide a pattern nor make one. A consumed letter is
+// a capital, and the only capital in a pattern is the 'R' that ends
+// 0A 0B 52, which a consumed 'R' cannot end: the byte before it is 0xAE or
+// a capital, not 0x0B. And what the scan sees across a code (0xAE, then the
+// byte after the letters) holds 0xAE, which no pattern does; so does the
+// place where a scan ends at an 0xAE whose pair runs past the data. The
+// patterns counted are thus those lying in the file's bytes that end
+// before the examined range does, and that range ends kExamineLimit bytes
+// plus two per code consumed into the file.
+//
+// Each pattern holds exactly one anchor byte, 0x0A or '+': one 0x0A in
+// each line-break triple (first in 0A 0B 52, last in 0E 0D 0A, in the
+// middle of 0D 0A 0F) and one '+' in a plus code. The scan jumps from
+// anchor to anchor, counting the patterns each one holds its place in, and
+// stops at each 0xAE for the codes. False when the scan needs bytes beyond
+// those held (the caller then asks for more).
+constexpr uint8_t kLineFeed = 0x0A;
 
-struct Run {
-    uint32_t start = 0;          // block position of the run's first examined byte
-    uint32_t examinedBefore = 0; // bytes examined before it
-    uint16_t previous = 0, beforePrevious = 0;  // the two examined bytes before it
-
-    uint16_t PreviousOf(std::span<const uint8_t> p, uint32_t at) const { return at > start ? p[at - 1] : previous; }
-    uint16_t BeforePreviousOf(std::span<const uint8_t> p, uint32_t at) const {
-        if (at >= start + 2) return p[at - 2];
-        return at == start + 1 ? previous : beforePrevious;
-    }
+constexpr FIByteClass kAnchors[] = {
+    {kLineFeed, 0x21},        // 0x0A and '+', and 0x0B and '*' with them
+    {kCodeIntroducer, 0x00},  // 0xAE
 };
+static_assert(FIInByteClass(kLineFeed, kAnchors[0]) && FIInByteClass(kPlus, kAnchors[0]), "both anchors in one class");
+
+bool IsPlusSecond(uint8_t b) { return b == 0xD1 || b == 0xD2 || b == 0xD4; }
+
+// The patterns that hold the anchor at `at`, where they lie whole before `stop`.
+void CountPatternsAt(std::span<const uint8_t> p, uint32_t at, uint32_t stop, Census *census) {
+    if (p[at] == kPlus) {
+        if (at + 1 < stop && IsPlusSecond(p[at + 1])) ++census->plus;
+        return;
+    }
+    if (p[at] != kLineFeed) return;
+    bool afterCR = at >= 1 && p[at - 1] == 0x0D;  // 0D 0A: ends 0E 0D 0A or opens 0D 0A 0F
+    if (afterCR && at >= 2 && p[at - 2] == 0x0E) ++census->breaks;
+    if (afterCR && at + 1 < stop && p[at + 1] == 0x0F) ++census->breaks;
+    if (at + 2 < stop && p[at + 1] == 0x0B && p[at + 2] == 0x52) ++census->breaks;
+}
 
 bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
     const uint32_t length = uint32_t(p.size());
@@ -106,39 +120,36 @@ bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
     }
     if (p[0] == kPlus) census->plus = kLeadingPlusBonus;
     census->leadsNonZero = p[0] != 0;
-    Run run;
+    uint32_t consumed = 0;  // letters of the codes consumed so far
     uint32_t at = 0;
     for (;;) {
-        uint32_t limit = run.start + (uint32_t(kExamineLimit) - run.examinedBefore);
-        uint32_t stop = limit < length ? limit : length;
-        at += uint32_t(FIFindAnyOf(p.data() + at, stop - at, kActiveBytes));
+        const uint32_t limit = uint32_t(kExamineLimit) + consumed;  // where the examined range ends
+        const uint32_t stop = limit < length ? limit : length;
+        at += uint32_t(FIFindInByteClasses<kAnchors>(p.data() + at, stop - at));
         if (at >= stop) return stop == limit || wholeFile;
-        uint16_t current = p[at], previous = run.PreviousOf(p, at);
-        uint16_t beforePrevious = run.BeforePreviousOf(p, at);
-        if (IsBreakTriple(beforePrevious, previous, current)) ++census->breaks;
-        if (IsPlusCode(previous, current)) ++census->plus;
-        if (current == kCodeIntroducer) {
-            if (at + 2 >= length) return wholeFile;  // the pair cannot both be read: the scan ends
-            if (IsLetterCode((p[at + 1] << 8) | p[at + 2])) {
-                ++census->letters;
-                uint32_t examined = run.examinedBefore + (at - run.start) + 1;
-                if (examined >= uint32_t(kExamineLimit)) return true;
-                uint32_t next = at + 3;
-                if (next >= length) return wholeFile;
-                run = Run{next, examined, current, previous};
-                at = next;
-                continue;
-            }
+        if (p[at] != kCodeIntroducer) {
+            CountPatternsAt(p, at, stop, census);
+            ++at;
+            continue;
         }
-        ++at;
+        if (at + 2 >= length) return wholeFile;  // the pair cannot both be read: the scan ends
+        if (!IsLetterCode((p[at + 1] << 8) | p[at + 2])) {
+            ++at;
+            continue;
+        }
+        ++census->letters;
+        if (at - consumed + 1 >= uint32_t(kExamineLimit)) return true;  // 0xAE was the last examined byte
+        at += 3;
+        if (at >= length) return wholeFile;
+        consumed += 2;
     }
 }
 
-// Every pattern counted needs one of these among the examined bytes: 0x0B,
-// 0x0E or 0x0F for a line-break triple, 0xD1, 0xD2 or 0xD4 for a plus code,
-// 0xAE for a letter code. Without 0xAE nothing is consumed, so the examined
-// bytes are exactly the first kExamineLimit.
-constexpr uint8_t kPatternBytes[] = {0x0B, 0x0E, 0x0F, 0xD1, 0xD2, 0xD4, kCodeIntroducer};
+// Plain text holds no pattern: each needs a byte from 0x0B, 0x0E, 0x0F,
+// 0xD1, 0xD2 and 0xD4, and codes need 0xAE, so nothing counts.
+// The count would find as much in a moment, but this is known for the
+// whole identification once any checker has asked.
+bool HeadIsPlainText(FIReader *r) { return FIHeadAllPlain(r, uint32_t(kExamineLimit)); }
 
 // The file's first bytes through the reader, up to a full buffer; how many.
 template <size_t N>
@@ -160,7 +171,7 @@ uint16_t Decide(const Census &c) {
 
 uint16_t FICheckCodeCensus(FIReader *r) {
     if (!fiio::SeekTo(r, 0)) return 0;
-    if (FIHeadLacksAll(r, kExamineLimit, kPatternBytes)) return 0;
+    if (HeadIsPlainText(r)) return 0;
     // The examined bytes usually end at 4096; consumed codes can carry them
     // up to three times as far.
     for (uint32_t want : {uint32_t(kExamineLimit), kLongestScan}) {

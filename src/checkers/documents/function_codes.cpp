@@ -17,6 +17,7 @@
 #include "checkers/checkers.h"
 #include "io/head_scan.h"
 #include "io/primitives.h"
+#include "io/window_skip.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ constexpr int16_t kDecidingScore = 6;
 constexpr uint32_t kFramedLengthLimit = 3072;  // a framed block is shorter than this
 
 constexpr uint16_t kFirstCode = 0xBC;  // bytes below are text
+// The code bytes as two classes: 0xBC to 0xBF, and 0xC0 to 0xFF.
+constexpr FIByteClass kCodeBytes[] = {{0xBC, 0x03}, {0xC0, 0x3F}};
+constexpr bool CodeClassesAreTheCodes() {
+    for (unsigned b = 0; b < 0x100; ++b)
+        if (FIInAnyByteClass(uint8_t(b), kCodeBytes) != (b >= kFirstCode)) return false;
+    return true;
+}
+static_assert(CodeClassesAreTheCodes(), "the classes are the bytes from the first code up");
 constexpr size_t kCodeCount = 0x100 - kFirstCode;
 
 constexpr int16_t kPairScore = 10;    // a closed pair, or a framed block
@@ -512,6 +521,12 @@ uint16_t FICheckFunctionCodes(FIReader *reader) {
     if (FIHeadLacksBytesFrom(reader, kScanLimit, uint8_t(kFirstCode))) return 0;
     Scan s(reader);
     while (s.count < kScanLimit) {
+        // Text up to the next code only counts: in one step while it lies in the window.
+        uint16_t text = FISkipInWindowUntil<kCodeBytes>(reader, uint16_t(kScanLimit - s.count));
+        if (text != 0) {
+            s.Count(text);
+            continue;
+        }
         uint16_t c = s.Get();
         if (c == kEndOfData) break;  // between codes: decide on what was gathered
         if (c < kFirstCode) {

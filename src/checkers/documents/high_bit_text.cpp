@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "checkers/checkers.h"
-#include "io/positioned.h"
+#include "io/byte_classes.h"
 #include "io/head_scan.h"
+#include "io/positioned.h"
 
 namespace {
 
@@ -109,25 +110,23 @@ uint32_t CountMarkCandidates(const uint8_t *p, uint32_t length) {
 // the CR at an examined offset.
 constexpr uint32_t kLineEndsNeeded = uint32_t(kGoodLinesNeeded) - 1;
 
-uint32_t CountLineEnds(const uint8_t *p, uint32_t length) {
+// CR and its soft form, 0x0D and 0x8D, are one class; the search jumps from
+// one to the next, and stops once enough ends are found.
+constexpr FIByteClass kLineEndOpeners[] = {{0x8D, 0x80}};
+static_assert(FIInByteClass(kCR, kLineEndOpeners[0]) && FIInByteClass(0x8D, kLineEndOpeners[0]), "CR, plain and soft");
+
+bool IsLineFeed(uint8_t b) { return b == kLF || b == 0x8A; }
+
+// Whether the line ends with their CR at an examined offset reach `needed`.
+bool LineEndsReach(const uint8_t *p, uint32_t length, uint32_t needed) {
     uint32_t end = length < kLastExamined + 1 ? length : kLastExamined + 1;  // CR at [2, end), LF after it
-    uint32_t i = kFirstExamined, count = 0;
-#if FI_SCAN_IN_LANES
-    using namespace fiscan;
-    Lanes tally = Splat(0);
-    for (; i + kLanes <= end && i + kLanes < length; i += kLanes) {
-        Lanes c, next;
-        std::memcpy(&c, p + i, kLanes);
-        std::memcpy(&next, p + i + 1, kLanes);
-        Lanes cr = (Lanes)(c == Splat(uint8_t(kCR))) | (Lanes)(c == Splat(0x8D));
-        Lanes lf = (Lanes)(next == Splat(uint8_t(kLF))) | (Lanes)(next == Splat(0x8A));
-        tally += cr & lf & Splat(1);
+    uint32_t count = 0;
+    for (uint32_t i = kFirstExamined; i < end && count < needed; ++i) {
+        i += uint32_t(FIFindInByteClasses<kLineEndOpeners>(p + i, end - i));
+        if (i >= end) break;
+        count += i + 1 < length && IsLineFeed(p[i + 1]);
     }
-    for (size_t k = 0; k < kLanes; ++k) count += tally[k];
-#endif
-    for (; i < end && i + 1 < length; ++i)
-        count += (p[i] == kCR || p[i] == 0x8D) && (p[i + 1] == kLF || p[i + 1] == 0x8A);
-    return count;
+    return count >= needed;
 }
 
 bool TooFewPossibleMarks(FIReader *r) {
@@ -135,7 +134,7 @@ bool TooFewPossibleMarks(FIReader *r) {
     if (FIHeadAllPlain(r, kLastExamined + 1)) return true;
     uint32_t length = 0;
     const uint8_t *head = FIHeadCacheView(r, kLastExamined + 2, &length);
-    return head != nullptr && (CountLineEnds(head, length) < kLineEndsNeeded ||
+    return head != nullptr && (!LineEndsReach(head, length, kLineEndsNeeded) ||
                                CountMarkCandidates(head, length) < uint32_t(kGoodLinesNeeded));
 }
 

@@ -9,6 +9,7 @@
 #include "io/byte_scan.h"
 #include "io/head_cache.h"
 
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -65,30 +66,6 @@ constexpr SecondBytes PossibleSecondBytes() {
 
 constexpr SecondBytes kSecondBytes = PossibleSecondBytes();
 static_assert((kLineStartMask & 0xFFFF0000u) == 0xFFFF0000u, "the pattern's first two bytes are all tested");
-
-// The same second bytes as the file stores them, before bit reversal: a
-// block holding none of them after its first byte has no line start.
-// (Several bits share the value 0; each value is listed once.)
-constexpr int kDistinctSecondBytes = 6;
-
-struct StoredSecondBytes {
-    uint8_t values[kDistinctSecondBytes] = {};
-    int count = 0;
-};
-
-constexpr StoredSecondBytes StoredSecondByteValues() {
-    StoredSecondBytes s;
-    for (int bit = 0; bit < kBitsPerByte; ++bit) {
-        uint8_t reversed = ReverseBits(SecondByteAt(bit));
-        bool seen = false;
-        for (int k = 0; k < s.count; ++k) seen = seen || s.values[k] == reversed;
-        if (!seen && s.count < kDistinctSecondBytes) s.values[s.count++] = reversed;
-    }
-    return s;
-}
-
-constexpr StoredSecondBytes kStoredSecondBytes = StoredSecondByteValues();
-static_assert(kStoredSecondBytes.count == kDistinctSecondBytes, "every possible second byte is listed");
 
 // Line starts beginning in byte i, at any bit: 0, 1 or (for an overlap-free
 // pattern, at most) 1 per byte.
@@ -166,61 +143,128 @@ int LineStartAtStored(std::span<const uint8_t> block, size_t i) {
     return LineStartsInByte(std::span<const uint8_t>(window, i + kWindowBytes <= count ? kWindowBytes : count - i), 0);
 }
 
-// The third byte of a line start as the file stores it: eight values, one
-// per starting bit, none of them 0 (so a line start needs its third byte
-// inside the data).
-struct StoredThirdBytes {
-    uint8_t values[kBitsPerByte] = {};
-};
+// The pattern's 24 bits in the order the file stores them: bit j of the
+// number is the j-th bit of the stream, which runs through the bytes in
+// order and through each from its least significant bit.
+constexpr int kPatternBits = 24;
+constexpr int kWindowTopBit = 31;  // where the pattern's first bit sits in the window
 
-constexpr StoredThirdBytes StoredThirdByteValues() {
-    StoredThirdBytes s;
-    for (int bit = 0; bit < kBitsPerByte; ++bit)
-        s.values[bit] = ReverseBits(uint8_t((kLineStartPattern >> bit) >> 8));
-    return s;
+constexpr uint32_t StreamOrderPattern() {
+    uint32_t r = 0;
+    for (int j = 0; j < kPatternBits; ++j) r |= ((kLineStartPattern >> (kWindowTopBit - j)) & 1u) << j;
+    return r;
 }
 
-constexpr StoredThirdBytes kStoredThirdBytes = StoredThirdByteValues();
+constexpr uint32_t kStreamPattern = StreamOrderPattern();
 
-constexpr bool NoThirdByteIsZero() {
-    for (uint8_t v : kStoredThirdBytes.values)
-        if (v == 0) return false;
+// A line start at bit k of stored byte i puts the pattern's stream bits
+// 8 - k to 23 - k in bytes i + 1 and i + 2: as a little-endian pair of
+// stored bytes, one of these eight values.
+constexpr uint16_t StoredPairAt(int bit) { return uint16_t(kStreamPattern >> (kBitsPerByte - bit)); }
+
+constexpr bool PairsAreTheSecondAndThirdBytes() {
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        uint16_t pair = StoredPairAt(bit);
+        if (ReverseBits(uint8_t(pair)) != SecondByteAt(bit)) return false;
+        if (ReverseBits(uint8_t(pair >> kBitsPerByte)) != uint8_t((kLineStartPattern >> bit) >> kBitsPerByte)) return false;
+    }
     return true;
 }
-static_assert(NoThirdByteIsZero(), "a line start ends inside the data");
+static_assert(PairsAreTheSecondAndThirdBytes(), "each pair is a line start's second and third byte as stored");
 
-#if FI_SCAN_IN_LANES
-template <size_t N>
-fiscan::Lanes AnyOf(fiscan::Lanes block, const uint8_t (&values)[N]) {
-    fiscan::Lanes hit = fiscan::Splat(0);
-    for (uint8_t v : values) hit |= (fiscan::Lanes)(block == v);
-    return hit;
+constexpr bool NoPairEndsInZero() {
+    for (int bit = 0; bit < kBitsPerByte; ++bit)
+        if (StoredPairAt(bit) >> kBitsPerByte == 0) return false;
+    return true;
+}
+static_assert(NoPairEndsInZero(), "a line start ends inside the data");
+
+constexpr bool IsLineStartPair(uint16_t pair) {
+    for (int bit = 0; bit < kBitsPerByte; ++bit)
+        if (pair == StoredPairAt(bit)) return true;
+    return false;
 }
 
+// The same test in a few steps that lanes can take. The pattern opens with
+// eleven zeros, so every such pair is the pattern's run after its zeros
+// (kRun) times a power of two, 2^3 for bit 0 up to 2^10 for bit 7. kRun is
+// odd, so multiplying by its inverse (mod 2^16) takes exactly those pairs
+// to exactly those powers of two.
+constexpr int kLeadingZeros = std::countr_zero(kStreamPattern);
+constexpr uint16_t kRun = uint16_t(kStreamPattern >> kLeadingZeros);
+static_assert(kRun % 2 == 1, "the run after the zeros starts with a one");
+
+constexpr uint16_t InverseOf(uint16_t odd) {
+    uint16_t inverse = odd;  // right in its low three bits; each step doubles that
+    for (int i = 0; i < 4; ++i) inverse = uint16_t(uint32_t{inverse} * uint16_t(2u - uint32_t{odd} * inverse));
+    return inverse;
+}
+
+constexpr uint16_t kRunInverse = InverseOf(kRun);
+static_assert(uint16_t(uint32_t{kRun} * kRunInverse) == 1, "the inverse of the run");
+
+constexpr uint16_t kLowestPower = uint16_t(1u << (kLeadingZeros - kBitsPerByte));  // bit 0
+constexpr uint16_t kHighestPower = uint16_t(1u << (kLeadingZeros - 1));            // bit 7
+constexpr uint16_t kAboveHighest = uint16_t(~(kHighestPower - 1));
+
+// 0 when the pair, times the inverse, is a power of two from the lowest to
+// the highest: a power of two (or 0) clears m & (m - 1), and one from
+// kLowestPower to kHighestPower + kLowestPower - 1 clears the other part.
+constexpr uint16_t PairMiss(uint16_t pair) {
+    uint16_t m = uint16_t(uint32_t{pair} * kRunInverse);
+    return uint16_t((m & uint16_t(m - 1)) | (uint16_t(m - kLowestPower) & kAboveHighest));
+}
+
+constexpr bool PairTestPasses(uint16_t pair) { return PairMiss(pair) == 0; }
+
+constexpr bool PairTestIsExact() {
+    for (uint32_t pair = 0; pair <= 0xFFFF; ++pair)
+        if (PairTestPasses(uint16_t(pair)) != IsLineStartPair(uint16_t(pair))) return false;
+    return true;
+}
+static_assert(PairTestIsExact(), "the pair test passes the eight pairs and nothing else");
+
+uint16_t StoredPairOf(const uint8_t *block, uint32_t i) { return uint16_t(block[i + 1] | (block[i + 2] << 8)); }
+
+#if FI_SCAN_IN_LANES
+typedef uint16_t PairLanes __attribute__((vector_size(16)));
+
+// The little-endian pairs of the sixteen bytes at p: (p[0], p[1]), (p[2], p[3]), ...
+PairLanes LoadPairs(const uint8_t *p) {
+    PairLanes pairs;
+    std::memcpy(&pairs, p, sizeof pairs);
+    if constexpr (std::endian::native == std::endian::big) pairs = (pairs << 8) | (pairs >> 8);
+    return pairs;
+}
+
+PairLanes PairTestLanes(PairLanes pairs) {
+    PairLanes m = pairs * kRunInverse;
+    PairLanes miss = (m & (m - 1)) | ((m - kLowestPower) & kAboveHighest);
+    return (PairLanes)(miss == 0);
+}
 #endif
 
-// The first place from i on (at most `end`) where a line start can begin: its
-// stored second byte is one of the six and its third one of the eight. Sixteen
-// places at a time; the test of each place found is the full one.
+// The first place from i on (at most `end`) where a line start can begin:
+// its stored second and third bytes form one of the eight pairs. Sixteen
+// places at a time, as the pairs from bytes i + 1 and from i + 2; the test
+// of each place found is the full one.
 uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
 #if FI_SCAN_IN_LANES
     using namespace fiscan;
-    for (; i + 2 + kLanes <= end + 2; i += kLanes) {
-        Lanes second, third;
-        std::memcpy(&second, block + i + 1, kLanes);
-        Lanes possible = AnyOf(second, kStoredSecondBytes.values);
-        if (!AnyLane(possible)) continue;  // the usual case in text
-        std::memcpy(&third, block + i + 2, kLanes);
-        size_t lane = FirstLane(possible & AnyOf(third, kStoredThirdBytes.values));
-        if (lane != kLanes) return i + uint32_t(lane);
+    // Thirty-two places a turn while none can start a line.
+    for (; i + 2 * kLanes <= end; i += 2 * kLanes) {
+        PairLanes even = PairTestLanes(LoadPairs(block + i + 1)) | PairTestLanes(LoadPairs(block + i + kLanes + 1));
+        PairLanes odd = PairTestLanes(LoadPairs(block + i + 2)) | PairTestLanes(LoadPairs(block + i + kLanes + 2));
+        if (AnyLane((Lanes)(even | odd))) break;  // one of these places: found below
+    }
+    for (; i + kLanes <= end; i += kLanes) {
+        PairLanes even = PairTestLanes(LoadPairs(block + i + 1));
+        PairLanes odd = PairTestLanes(LoadPairs(block + i + 2));
+        if (AnyLane((Lanes)(even | odd))) break;
     }
 #endif
-    for (; i < end; ++i) {
-        bool second = false, third = false;
-        for (uint8_t v : kStoredSecondBytes.values) second |= block[i + 1] == v;
-        for (uint8_t v : kStoredThirdBytes.values) third |= block[i + 2] == v;
-        if (second && third) return i;
-    }
+    for (; i < end; ++i)
+        if (PairTestPasses(StoredPairOf(block, i))) return i;
     return end;
 }
 

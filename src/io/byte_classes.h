@@ -1,0 +1,95 @@
+// Searches for bytes of a few small classes at once. A class is a value
+// with some of its bits left free: 0x0B and 0x2B, say, differ only in bit 5,
+// and one test of (b | 0x20) == 0x2B finds both. Covering two or four
+// needles with one test halves or quarters the work per block of a search
+// like FIFindAnyOf (byte_scan.h), which scanners of long blocks feel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "io/byte_scan.h"
+
+// The bytes b with (b | freeBits) == (value | freeBits).
+struct FIByteClass {
+    uint8_t value;
+    uint8_t freeBits;
+};
+
+constexpr bool FIInByteClass(uint8_t b, FIByteClass c) {
+    return uint8_t(b | c.freeBits) == uint8_t(c.value | c.freeBits);
+}
+
+template <size_t N>
+constexpr bool FIInAnyByteClass(uint8_t b, const FIByteClass (&classes)[N]) {
+    for (const FIByteClass &c : classes)
+        if (FIInByteClass(b, c)) return true;
+    return false;
+}
+
+#if FI_SCAN_IN_LANES
+namespace fiscan {
+
+template <size_t N>
+inline Lanes InAnyClass(Lanes block, const FIByteClass (&classes)[N]) {
+    Lanes hit = Splat(0);
+    for (const FIByteClass &c : classes) {
+        if (c.freeBits == 0) {
+            hit |= (Lanes)(block == c.value);
+        } else {
+            hit |= (Lanes)((block | c.freeBits) == uint8_t(c.value | c.freeBits));
+        }
+    }
+    return hit;
+}
+
+inline Lanes LoadLanes(const uint8_t *p) {
+    Lanes block;
+    std::memcpy(&block, p, kLanes);
+    return block;
+}
+
+// Lanes from `first` on, as a mask.
+inline Lanes LanesFrom(size_t first) {
+    constexpr Lanes kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    static_assert(sizeof kIndex == kLanes, "one index per lane");
+    return (Lanes)(kIndex >= Splat(uint8_t(first)));
+}
+
+}  // namespace fiscan
+#endif
+
+// Index of the first of the n bytes at p that lies in one of the classes; n
+// when none does. The classes are a constant array, so that each test is
+// built once, from constants.
+template <const auto &classes>
+size_t FIFindInByteClasses(const uint8_t *p, size_t n) {
+    size_t i = 0;
+#if FI_SCAN_IN_LANES
+    using namespace fiscan;
+    // Two blocks a turn while neither holds one.
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        Lanes a = InAnyClass(LoadLanes(p + i), classes);
+        Lanes b = InAnyClass(LoadLanes(p + i + kLanes), classes);
+        if (!AnyLane(a | b)) continue;
+        size_t lane = FirstLane(a);
+        return lane != kLanes ? i + lane : i + kLanes + FirstLane(b);
+    }
+    if (i + kLanes <= n) {
+        size_t lane = FirstLane(InAnyClass(LoadLanes(p + i), classes));
+        if (lane != kLanes) return i + lane;
+        i += kLanes;
+    }
+    // The last bytes as the end of a block that reaches back over bytes
+    // already searched, those lanes left out.
+    if (i < n && n >= kLanes) {
+        size_t base = n - kLanes;
+        size_t lane = FirstLane(InAnyClass(LoadLanes(p + base), classes) & LanesFrom(i - base));
+        return lane != kLanes ? base + lane : n;
+    }
+#endif
+    for (; i < n; ++i)
+        if (FIInAnyByteClass(p[i], classes)) return i;
+    return n;
+}
