@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "checkers/checkers.h"
+#include "io/first_block.h"
 #include "io/head_cache.h"
 #include "io/primitives.h"
 
@@ -95,8 +96,7 @@ uint16_t FICheckEmbeddedZip(FIReader *r) {
 
 uint16_t FICheckEmbeddedLha(FIReader *r) {
     uint16_t got = 0;
-    if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
-    const uint8_t *block = FIRawBlock(r, static_cast<uint16_t>(kScratchSize), &got);
+    const uint8_t *block = FIRawFirstBlock(r, static_cast<uint16_t>(kScratchSize), &got);
     if (block == nullptr || got < kLhaMinHeaderBytes) return 0;
     // A header's level is 0, 1 or 2, none of them a plain text byte: a block
     // of plain text holds no header (asked after the read, so that the host

@@ -7,6 +7,7 @@
 // Read as one raw block into FIScratch; a group that runs past the block
 // counts as a match, because the structure simply goes on beyond what was read.
 #include "checkers/checkers.h"
+#include "io/first_block.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ uint16_t ClassifyBlock(const Block &b) {
 uint16_t FICheckTaggedRecords(FIReader *reader) {
     static_assert(kBlockSize <= kScratchSize);
     uint16_t got = 0;
-    if (FIRawSeek(reader->io, 0, IOSEEK_SET) != 0) return 0;
-    const uint8_t *block = FIRawBlock(reader, kBlockSize, &got);
+    const uint8_t *block = FIRawFirstBlock(reader, kBlockSize, &got);
     if (block == nullptr) return 0;
     return ClassifyBlock(Block(block, got));
 }

@@ -1,0 +1,39 @@
+#include "io/first_block.h"
+
+#include "io/head_cache.h"
+
+namespace {
+
+// The head holds the first want bytes, or the whole of a shorter file: it
+// delivers them without a read of the host.
+bool HeadHolds(const FIHeadCache &head, uint32_t want) { return head.length >= want || head.wholeFile; }
+
+// The block read from the host itself, from 0, as without a head.
+const uint8_t *HostFirstBlock(IOObject *io, uint16_t size, uint16_t *got) {
+    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return nullptr;
+    return FIRawRead(io, FIScratch, size, got) == 0 ? FIScratch : nullptr;
+}
+
+}  // namespace
+
+const uint8_t *FIRawFirstBlock(const FIReader *reader, uint16_t size, uint16_t *got) {
+    IOObject *io = reader->io;
+    FIHeadCache *head = FIHeadOf(reader);
+    if (head == nullptr || size > kHeadCacheSize) return HostFirstBlock(io, size, got);
+    // Whatever part of the block the head lacks it reads from the host; the
+    // seek to the block's end is then the only move left.
+    uint32_t n = 0;
+    const uint8_t *bytes = nullptr;
+    if (HeadHolds(*head, size)) {
+        n = head->length < size ? head->length : size;
+        bytes = head->bytes;
+    } else {
+        bytes = FIHeadCacheHold(*head, size, &n);
+    }
+    if (bytes != nullptr && io->Seek(io, IOSEEK_SET, static_cast<int32_t>(n)) == 0) {
+        *got = static_cast<uint16_t>(n);
+        return bytes;
+    }
+    // The head failed, or the host would not be sought there.
+    return HostFirstBlock(io, size, got);
+}
