@@ -6,6 +6,7 @@
 // full reading), on inputs about the edges of what the quick test looks at.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -102,7 +103,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -347,6 +348,56 @@ TEST(CheckerGates, MacPaintSkipsLiteralsAsTheReadsWould) {
     }
     inputs.push_back(whole);
     ExpectAlike(kMacPaint, inputs, kMacPaint, Reads::kThroughReader);
+}
+
+// A tar header block for a 5-byte member, its checksum summed over the
+// block with the checksum field read as spaces.
+std::string TarBlock() {
+    std::string b(512, '\0');
+    auto put = [&b](size_t at, const std::string &field) { b.replace(at, field.size(), field); };
+    put(0, "hello.txt");
+    put(100, "0000644");
+    put(108, "0001750");
+    put(116, "0001750");
+    put(124, "00000000005");
+    put(136, "14723123456");
+    put(148, std::string(8, ' '));
+    b[156] = '0';
+    unsigned sum = 0;
+    for (char c : b) sum += uint8_t(c);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%06o", sum);
+    put(148, std::string(digits, 6));
+    return b;
+}
+
+// The checkers that take the file's first block raw are handed it from the
+// head where the head holds it: the same bytes, and the host left past them
+// as after the read. Files of each checker's format and of plain text, their
+// lengths about each block size (512, 2000, 2048, 4096) and past the head.
+TEST(CheckerGates, FirstBlockFromTheHeadAsFromTheHost) {
+    struct Format {
+        uint16_t checker;
+        std::string opening;
+    };
+    const Format formats[] = {
+        {kTar, TarBlock()},
+        {kTaggedRecords, std::string("\x02\x02\x02\x7E", 4)},
+        {kXbm, "#define x_width 8\n#define x_height 8\nstatic unsigned char x_bits[] = {\n0x00 };\n"},
+        {kXpm, "/* XPM */\nstatic char *x[] = {\n"},
+        {kEmbeddedLha, std::string("xx-lh5-", 7) + std::string(13, 'x') + std::string(1, '\0')},
+    };
+    const size_t lengths[] = {0,    1,    4,    511,  512,  513,  1999, 2000, 2001, 2047,
+                              2048, 2049, 4095, 4096, 4097, 6000, size_t(kHeadCacheSize) + 100};
+    for (const Format &f : formats) {
+        std::vector<std::vector<uint8_t>> inputs;
+        for (size_t n : lengths) {
+            std::string s = f.opening + std::string(n > f.opening.size() ? n - f.opening.size() : 0, '\x01');
+            inputs.push_back(Bytes(s.substr(0, n)));
+            inputs.push_back(Bytes(Text(n)));
+        }
+        ExpectAlike(f.checker, inputs, f.checker);
+    }
 }
 
 }  // namespace
