@@ -5,6 +5,7 @@
 #include "checkers/checkers.h"
 #include "io/first_block.h"
 #include "io/head_cache.h"
+#include "io/past_end.h"
 #include "io/primitives.h"
 
 namespace {
@@ -85,6 +86,13 @@ bool IsLhaHeaderAt(const uint8_t *p) {
 }  // namespace
 
 uint16_t FICheckEmbeddedZip(FIReader *r) {
+    // A file the head holds whole ends before the first stub does: the first
+    // probe fails there, which ends the test, without the host asked to read.
+    static_assert(kHeadCacheSize < kKnownStubEnds[0], "a file the head holds whole is shorter than any stub");
+    if (FIKnownFileEnd(r) <= kKnownStubEnds[0]) {
+        FIReaderSeekPastTheEnd(r, kKnownStubEnds[0]);
+        return 0;
+    }
     for (uint32_t offset : kKnownStubEnds) {
         Probe p = LocalHeaderAt(r, offset);
         if (p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
