@@ -14,6 +14,7 @@
 
 #include "fi/fi_host.h"
 #include "io/head_cache.h"
+#include "io/past_end.h"
 #include "io/reader.h"
 #include "signature/dispatch.h"
 #include "support/identification.h"
@@ -103,7 +104,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -398,6 +399,102 @@ TEST(CheckerGates, FirstBlockFromTheHeadAsFromTheHost) {
         }
         ExpectAlike(f.checker, inputs, f.checker);
     }
+}
+
+// What a reader and its host show after a read: the reader's fields, its
+// base as an offset into the head (or -1 for its own window), the host's place.
+struct ReaderState {
+    int16_t bytesLeft;
+    uint32_t windowLen, windowPos;
+    long baseInHead;
+    uint32_t host;
+    bool operator==(const ReaderState &) const = default;
+};
+
+ReaderState StateOf(const FIIdentification &id) {
+    const FIReader &r = id.reader;
+    uint32_t host = 0;
+    r.io->Tell(r.io, &host);
+    long inHead = r.base == r.window ? -1 : long(r.base - id.head.bytes);
+    return {r.bytesLeft, r.windowLen, r.windowPos, inHead, host};
+}
+
+// A seek at or past the end of a file the head holds whole, and the read
+// that finds nothing there, done at once: reader and host as the reader's
+// own seek and read leave them. Offsets about the file's end, the last one
+// from which a window lies in the head, the head's end, the host's limit.
+TEST(CheckerGates, SeekPastTheEndAsTheReaderWould) {
+    const uint32_t lastHeadWindow = kHeadCacheSize - kReaderWindowSize;
+    for (size_t n : {size_t(0), size_t(1), size_t(100), size_t(2048), size_t(4096), size_t(10000), size_t(lastHeadWindow), size_t(kHeadCacheSize) - 1}) {
+        const std::vector<uint8_t> bytes = Bytes(Text(n));
+        for (uint32_t extra : {0u, 1u, 2048u})
+            for (uint32_t offset : {uint32_t(n) + extra, lastHeadWindow - 1, lastHeadWindow, lastHeadWindow + 1,
+                                    kHeadCacheSize, 12784u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+                if (offset < n) continue;
+                auto run = [&](bool atOnce) {
+                    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                    IOObject *io = nullptr;
+                    EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                    fitest::InIdentification id(io);
+                    FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    FIReader *r = id.reader();
+                    FIGetByte(r);  // a window over the head, as the checkers find it
+                    EXPECT_EQ(FIKnownFileEnd(r), n);
+                    if (atOnce) {
+                        FIReaderSeekPastTheEnd(r, offset);
+                    } else if (FIReaderSeek(r, offset, IOSEEK_SET) == 0) {
+                        EXPECT_EQ(FIGetByte(r), kEndOfData);
+                    }
+                    ReaderState state = StateOf(id.ctx);
+                    io->Close(io);
+                    return state;
+                };
+                ReaderState quick = run(true), full = run(false);
+                EXPECT_EQ(quick, full) << n << " bytes, offset " << offset << ": at once " << quick.bytesLeft << ' '
+                                       << quick.windowLen << ' ' << quick.windowPos << ' ' << quick.baseInHead << ' '
+                                       << quick.host << "; by the reader " << full.bytesLeft << ' ' << full.windowLen
+                                       << ' ' << full.windowPos << ' ' << full.baseInHead << ' ' << full.host;
+            }
+    }
+}
+
+// Embedded ZIP probes fixed offsets, a stored one and the end record's; a
+// file the head holds whole ends before the first, and fails at once.
+// Files ending about each probe, and archives behind stubs of each kind.
+TEST(CheckerGates, EmbeddedZipProbesPastTheEndAsTheReaderWould) {
+    const std::string local = "PK\x03\x04";
+    auto at = [](std::string s, size_t offset, const std::string &what) {
+        if (s.size() < offset + what.size()) s.resize(offset + what.size(), 'x');
+        s.replace(offset, what.size(), what);
+        return s;
+    };
+    auto le16 = [](uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; };
+    auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+    std::vector<std::vector<uint8_t>> inputs;
+    for (size_t n : {0, 3, 6, 101, 102, 4000, 12783, 12784, 12787, 12788, 15515, 15516, 20000})
+        inputs.push_back(Bytes(Text(n)));
+    for (uint32_t stubEnd : {12784u, 15512u})
+        inputs.push_back(Bytes(at(Text(stubEnd), stubEnd, local + Text(100))));
+    ExpectAlike(kEmbeddedZip, inputs, kEmbeddedZip);
+    // Reads the head serves leave the host where it was, and the reader
+    // alone is compared.
+    inputs.clear();
+    // The stored offset: inside the file, just past its end, far past it.
+    const size_t longer = 20000;  // past both stubs, so that the stored offset and the end record are read
+    for (uint32_t stored : {500u, 19999u, 20000u, 20001u, 60000u}) {
+        std::string s = at(Text(longer), 100, le16(stored));
+        inputs.push_back(Bytes(stored + 4 <= s.size() ? at(s, stored, local) : s));
+    }
+    // The end record's directory offset: the entry inside, its local header
+    // offset inside or past the end; the entry itself past the end.
+    for (uint32_t directory : {1000u, 19960u, 19961u, 25000u, 0xFFFFFFF0u})
+        for (uint32_t header : {200u, 19996u, 19997u, 29000u}) {
+            std::string s = at(Text(longer), 200, local);
+            if (directory + 46 <= s.size()) s = at(s, directory + 42, le32(header));
+            s = at(s, s.size() - 6, le32(directory) + le16(0));
+            inputs.push_back(Bytes(s));
+        }
+    ExpectAlike(kEmbeddedZip, inputs, kEmbeddedZip, Reads::kThroughReader);
 }
 
 }  // namespace
