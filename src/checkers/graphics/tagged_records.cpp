@@ -85,6 +85,9 @@ bool IsFinalRecord(const Block &b, int32_t c) {
 
 uint16_t ClassifyBlock(const Block &b) {
     if (b.Size() < kShortestFile) return 0;
+    // Every record the walk can begin with stands at 0 unless a leading
+    // record does, and that opens with the record start too.
+    if (b.At(0) != kRecordStart) return 0;
     int32_t c = SkipLeadingRecord(b);
     if (c >= b.Size()) return 0;
     using GroupWalk = Walk (*)(const Block &, int32_t *);
