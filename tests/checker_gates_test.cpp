@@ -497,4 +497,36 @@ TEST(CheckerGates, EmbeddedZipProbesPastTheEndAsTheReaderWould) {
     ExpectAlike(kEmbeddedZip, inputs, kEmbeddedZip, Reads::kThroughReader);
 }
 
+// Tagged records: every walk opens at byte 0 with the record start 0x02
+// (a leading record, a group, the final record); any other first byte and
+// it is not one, whatever records follow.
+TEST(CheckerGates, TaggedRecordsOpenWithARecordStart) {
+    const std::string final("\x02\x02\x02\x7E", 4);
+    const std::string leading("\x02\x02\x00\x00", 4);          // type 0, two bytes of data
+    const std::string groupOne("\x02\x02\x01\x7E\x02\x02\x01\x7F", 8);  // opened, then closed at once
+    struct Case {
+        std::string bytes;
+        bool tagged;
+    };
+    const Case cases[] = {{final, true},
+                          {leading + final, true},
+                          {std::string("\x02\x03\x00\x00\x00", 5) + final, true},  // three bytes of data
+                          {groupOne + final, true},
+                          {leading + groupOne + final, true},
+                          {std::string(1, '\0') + final, false},
+                          {std::string(1, '\x03') + final.substr(1), false},
+                          {std::string(1, '\x82') + final.substr(1), false},
+                          {std::string(1, '\x01') + groupOne.substr(1) + final, false},
+                          {std::string("\x02\x02", 2), false}};
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const Case &c : cases) {
+        inputs.push_back(Bytes(c.bytes + Text(100)));
+        EXPECT_EQ(RunChecker(kTaggedRecords, inputs.back(), std::nullopt).answer, c.tagged ? kTaggedRecords : 0)
+            << inputs.size() - 1;
+        EXPECT_EQ(RunChecker(kTaggedRecords, inputs.back(), kHeadCacheSize).answer, c.tagged ? kTaggedRecords : 0)
+            << inputs.size() - 1;
+    }
+    ExpectAlike(kTaggedRecords, inputs, kTaggedRecords);
+}
+
 }  // namespace
