@@ -7,14 +7,8 @@ namespace {
 constexpr uint32_t kMaxHostOffset = 0x7FFFFFFFu;  // the host's Seek takes a signed 32-bit offset
 // The last file position from which a whole window lies within the head.
 constexpr uint32_t kLastHeadWindow = kHeadCacheSize - kReaderWindowSize;
-constexpr uint32_t kEndNotKnown = UINT32_MAX;
 
 }  // namespace
-
-uint32_t FIKnownFileEnd(const FIReader *r) {
-    const FIHeadCache *head = FIHeadOf(r);
-    return head != nullptr && head->wholeFile ? head->length : kEndNotKnown;
-}
 
 void FIReaderSeekPastTheEnd(FIReader *r, uint32_t offset) {
     // The seek: the window ends by the file's end, so offset lies past it,
@@ -29,4 +23,14 @@ void FIReaderSeekPastTheEnd(FIReader *r, uint32_t offset) {
     const FIHeadCache *head = FIHeadOf(r);
     r->base = offset <= kLastHeadWindow ? head->bytes + head->length : r->window;
     r->bytesLeft = -1;
+}
+
+int16_t FIReaderSeekToTheEnd(FIReader *r, uint32_t end) {
+    if (r->io->Seek(r->io, IOSEEK_END, 0) != 0) return -1;
+    // The window ends by the file's end and the head holds it all: the end
+    // lies past both, and the host stands there already.
+    r->windowLen = 0;
+    r->bytesLeft = 0;
+    r->windowPos = end;
+    return 0;
 }

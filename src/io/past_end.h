@@ -5,13 +5,26 @@
 
 #include <cstdint>
 
+#include "io/identification.h"
 #include "io/reader.h"
 
 // The file's length when the reader's head holds the whole file; else
-// UINT32_MAX, which no offset reaches.
-uint32_t FIKnownFileEnd(const FIReader *reader);
+// UINT32_MAX, which no offset reaches. Asked by checkers of every file, so
+// answered here without a call (the head being the one FIHeadOf gives).
+inline uint32_t FIKnownFileEnd(const FIReader *reader) {
+    const FIIdentification *id = reader->context;
+    bool known = id != nullptr && id->head.io == reader->io && id->head.wholeFile;
+    return known ? id->head.length : UINT32_MAX;
+}
 
 // For an offset at or past FIKnownFileEnd: leaves the reader and the host
 // as FIReaderSeek(offset) followed by one FIGetByte (which finds no byte
 // there) would leave them.
 void FIReaderSeekPastTheEnd(FIReader *reader, uint32_t offset);
+
+// FIReaderSeek(reader, 0, IOSEEK_END) for a file whose end FIKnownFileEnd
+// gives: the host is sought to its end, and the reader stands there with
+// nothing in its window, as after its own seek, but without asking the host
+// where that is and seeking it there once more. 0, or -1 when the host
+// cannot be sought to its end.
+int16_t FIReaderSeekToTheEnd(FIReader *reader, uint32_t end);
