@@ -17,6 +17,7 @@
 #include "io/past_end.h"
 #include "io/reader.h"
 #include "signature/dispatch.h"
+#include "support/counting_object.h"
 #include "support/identification.h"
 
 namespace {
@@ -104,7 +105,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kLayoutEarly = 1020, kLayoutLate = 1024, kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -527,6 +528,59 @@ TEST(CheckerGates, TaggedRecordsOpenWithARecordStart) {
             << inputs.size() - 1;
     }
     ExpectAlike(kTaggedRecords, inputs, kTaggedRecords);
+}
+
+// The seek to the end of a file the head holds whole, made at once: the
+// same answer, reader and host as the reader's own seek, from a reader that
+// stands at the start, inside the head or already at the end, and over a
+// host that cannot be sought from the end.
+TEST(CheckerGates, SeekToTheEndAsTheReaderWould) {
+    for (size_t n : {0, 1, 127, 128, 129, 2048, 2049, 4096, 10000})
+        for (uint32_t from : {0u, 1u, uint32_t(n / 2), uint32_t(n)})
+            for (bool endFails : {false, true}) {
+                auto run = [&](bool atOnce) {
+                    fitest::CountingObject host(Bytes(Text(n)));
+                    host.failEndSeeks = endFails;
+                    fitest::InIdentification id(&host.io);
+                    FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    FIReader *r = id.reader();
+                    FIReaderSeek(r, from, IOSEEK_SET);
+                    FIGetByte(r);
+                    EXPECT_EQ(FIKnownFileEnd(r), n);
+                    int16_t result = atOnce ? FIReaderSeekToTheEnd(r, uint32_t(n)) : FIReaderSeek(r, 0, IOSEEK_END);
+                    ReaderState state = StateOf(id.ctx);
+                    return std::pair(result, state);
+                };
+                auto [quickResult, quick] = run(true);
+                auto [fullResult, full] = run(false);
+                EXPECT_EQ(quickResult, fullResult) << n << " bytes from " << from;
+                EXPECT_EQ(quick, full) << n << " bytes from " << from << (endFails ? ", end seeks failing" : "")
+                                       << ": at once " << quick.bytesLeft << ' ' << quick.windowLen << ' '
+                                       << quick.windowPos << ' ' << quick.host << "; by the reader "
+                                       << full.bytesLeft << ' ' << full.windowLen << ' ' << full.windowPos << ' '
+                                       << full.host;
+            }
+}
+
+// The layout trailer: files of whole records with the layout section at
+// their end, one stray byte after them or two, and plain text of lengths
+// about a record's; read with the whole file in the head and without.
+TEST(CheckerGates, LayoutTrailerSeeksToTheEndAsTheReaderWould) {
+    auto layoutFile = [](size_t textRecords, char version, size_t tail) {
+        std::string s = Text(textRecords * 128);
+        s += std::string("\x1A\x1A" "LAYOUT 000\r\n", 14);
+        s.resize((s.size() + 127) / 128 * 128, '\x1A');
+        std::string record(128, '\0');
+        record[2] = version;
+        return s + record + std::string(tail, 'x');
+    };
+    std::vector<std::vector<uint8_t>> inputs;
+    for (size_t records : {1, 10, 60})
+        for (char version : {'\x01', '\x03'})
+            for (size_t tail : {0, 1, 2}) inputs.push_back(Bytes(layoutFile(records, version, tail)));
+    for (size_t n : {0, 1, 127, 128, 129, 4096, 4097, 4098, 20000}) inputs.push_back(Bytes(Text(n)));
+    ExpectAlike(kLayoutEarly, inputs, kLayoutEarly, Reads::kThroughReader);
+    ExpectAlike(kLayoutEarly, {Bytes(layoutFile(10, '\x03', 0))}, kLayoutLate, Reads::kThroughReader);
 }
 
 }  // namespace
