@@ -105,7 +105,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kLayoutEarly = 1020, kLayoutLate = 1024, kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kMovie = 1705, kLayoutEarly = 1020, kLayoutLate = 1024, kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -581,6 +581,26 @@ TEST(CheckerGates, LayoutTrailerSeeksToTheEndAsTheReaderWould) {
     for (size_t n : {0, 1, 127, 128, 129, 4096, 4097, 4098, 20000}) inputs.push_back(Bytes(Text(n)));
     ExpectAlike(kLayoutEarly, inputs, kLayoutEarly, Reads::kThroughReader);
     ExpectAlike(kLayoutEarly, {Bytes(layoutFile(10, '\x03', 0))}, kLayoutLate, Reads::kThroughReader);
+}
+
+// A movie's first atom, its size and type taken from the reader's window in
+// place: files ending inside those eight bytes, types a movie begins with and
+// others, second atoms at the window's edge, past the head, or (a size that
+// wraps) on the first type again.
+TEST(CheckerGates, MovieFirstAtomTakenInPlaceAsByTheReader) {
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)}; };
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::string movie = be32(16) + "moov" + std::string(8, 'x') + be32(8) + "mdat";
+    for (size_t n = 0; n <= movie.size(); ++n) inputs.push_back(Bytes(movie.substr(0, n)));
+    for (const char *type : {"free", "skip", "mdat", "pnot", "moov", "MOOV", "moo", "ftyp"})
+        for (uint32_t size : {0u, 8u, 2040u, 2044u, 2045u, 13000u, 0xFFFFFFFCu}) {
+            std::string s = be32(size) + std::string(type);
+            s.resize(8, ' ');
+            s += Text(size < 14000 ? size + 16 : 64);
+            if (size + 8 <= s.size()) s.replace(size + 4, 4, "skip");
+            inputs.push_back(Bytes(s));
+        }
+    ExpectAlike(kMovie, inputs, kMovie, Reads::kThroughReader);
 }
 
 }  // namespace
