@@ -7,6 +7,7 @@
 #include "io/head_cache.h"
 #include "io/past_end.h"
 #include "io/primitives.h"
+#include "io/window_words.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ enum class Probe { kMatch, kNoMatch, kFailed };
 
 // A failed seek or read ends the whole test, so it is told apart from a mismatch.
 bool ReadLE32At(FIReader *r, uint32_t offset, uint32_t *value) {
-    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && FIReadLE32(r, value) == 0;
+    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && fiio::ReadLE32(r, value) == 0;
 }
 
 Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
@@ -40,7 +41,7 @@ Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
 
 Probe LocalHeaderAtStoredOffset(FIReader *r) {
     if (FIReaderSeek(r, kStubArchiveOffsetField, IOSEEK_SET) != 0) return Probe::kFailed;
-    int32_t offset = FIReadLE16(r);
+    int32_t offset = fiio::ReadLE16(r);
     if (offset < 0) return Probe::kFailed;
     return LocalHeaderAt(r, static_cast<uint32_t>(offset));
 }
@@ -50,7 +51,7 @@ Probe LocalHeaderAtStoredOffset(FIReader *r) {
 Probe LocalHeaderNamedByCentralDirectory(FIReader *r) {
     uint32_t directory = 0;
     if (FIReaderSeek(r, static_cast<uint32_t>(kCentralDirectoryOffsetFromEnd), IOSEEK_END) != 0 ||
-        FIReadLE32(r, &directory) != 0) {
+        fiio::ReadLE32(r, &directory) != 0) {
         return Probe::kFailed;
     }
     // An offset that would wrap past 4 GiB cannot be in the file.
