@@ -15,7 +15,9 @@
 #include "fi/fi_host.h"
 #include "io/head_cache.h"
 #include "io/past_end.h"
+#include "io/primitives.h"
 #include "io/reader.h"
+#include "io/window_words.h"
 #include "signature/dispatch.h"
 #include "support/counting_object.h"
 #include "support/identification.h"
@@ -601,6 +603,50 @@ TEST(CheckerGates, MovieFirstAtomTakenInPlaceAsByTheReader) {
             inputs.push_back(Bytes(s));
         }
     ExpectAlike(kMovie, inputs, kMovie, Reads::kThroughReader);
+}
+
+// Words taken from the reader's window in place where it holds them, and
+// by the reads where not: the same value, result and reader position as
+// the reads, for words that end before the window's edge, on it, across it
+// and across the end of the data, with the head held and without.
+TEST(CheckerGates, WordsInTheWindowReadAsTheReadsRead) {
+    std::vector<uint8_t> bytes(kReaderWindowSize + 10);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);
+    struct Word {
+        const char *name;
+        int32_t (*quick)(FIReader *, uint32_t *);
+        int32_t (*full)(FIReader *, uint32_t *);
+    };
+    const Word words[] = {
+        {"LE16", [](FIReader *r, uint32_t *v) { return *v = uint32_t(fiio::ReadLE16(r)), 0; },
+         [](FIReader *r, uint32_t *v) { return *v = uint32_t(FIReadLE16(r)), 0; }},
+        {"BE16", [](FIReader *r, uint32_t *v) { return *v = uint32_t(fiio::ReadBE16(r)), 0; },
+         [](FIReader *r, uint32_t *v) { return *v = uint32_t(FIReadBE16(r)), 0; }},
+        {"LE32", [](FIReader *r, uint32_t *v) { return fiio::ReadLE32(r, v); },
+         [](FIReader *r, uint32_t *v) { return FIReadLE32(r, v); }},
+        {"BE32", [](FIReader *r, uint32_t *v) { return fiio::ReadBE32(r, v); },
+         [](FIReader *r, uint32_t *v) { return FIReadBE32(r, v); }},
+    };
+    for (const Word &w : words)
+        for (bool held : {false, true})
+            for (uint32_t at : {0u, 2043u, 2044u, 2045u, 2046u, 2047u, 2048u, 2054u, 2055u, 2056u, 2057u, 2058u}) {
+                auto run = [&](bool quick) {
+                    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                    IOObject *io = nullptr;
+                    EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                    fitest::InIdentification id(io);
+                    FIReader *r = id.reader();
+                    if (held) FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    else id.ctx.head.io = nullptr;  // no head: the reader reads its host
+                    for (uint32_t i = 0; i < at; ++i) FIGetByte(r);  // the window as the reads leave it
+                    uint32_t value = 0xDEADBEEF;
+                    int32_t result = quick ? w.quick(r, &value) : w.full(r, &value);
+                    std::vector<uint32_t> after = {uint32_t(result), value, FIReaderTell(r), FIGetByte(r)};
+                    io->Close(io);
+                    return after;
+                };
+                EXPECT_EQ(run(true), run(false)) << w.name << " at " << at << (held ? ", head held" : "");
+            }
 }
 
 }  // namespace
