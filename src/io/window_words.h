@@ -1,6 +1,7 @@
 // Words read as FIReadLE16, FIReadBE16, FIReadLE32 and FIReadBE32 read
-// them, taken from the reader's window in place where it holds all their
-// bytes: a compare and a few loads in place of a call and a read per byte.
+// them (and bytes skipped as FISkipBytes skips them), taken from the
+// reader's window in place where it holds all their bytes: a compare and a
+// few loads in place of a call and a read per byte.
 // A word that runs past the window (a refill, the end of the data) is left
 // to the reads themselves, so the reader ends where they leave it.
 #pragma once
@@ -43,6 +44,12 @@ inline int32_t ReadBE32(FIReader *r, uint32_t *value) {
     if (p == nullptr) return FIReadBE32(r, value);
     *value = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
     return 0;
+}
+
+// FISkipBytes: count bytes passed over, at once where the window holds them.
+inline int32_t Skip(FIReader *r, uint16_t count) {
+    if (count <= 0x7FFF && TakeInWindow(r, static_cast<int16_t>(count)) != nullptr) return 0;
+    return FISkipBytes(r, count);
 }
 
 }  // namespace fiio

@@ -110,17 +110,17 @@ uint16_t FICheckTextDirectory(FIReader *r) {
     if (!SeekTo(r, 0)) return 0;
     int32_t count = fiio::ReadLE16(r);
     if (count != kDirectorySmall && count != kDirectoryLarge) return 0;
-    FISkipBytes(r, 2);
+    fiio::Skip(r, 2);
     const uint32_t dataStart = kDirectoryStart + kEntrySize * static_cast<uint32_t>(count);
     for (int32_t entry = 0; entry < count; ++entry) {
         int32_t kind = fiio::ReadLE16(r);
         if (kind < 0) return 0;
         if (kind != kTextEntryKind) {
-            FISkipBytes(r, kEntryRestAfterKind);
+            fiio::Skip(r, kEntryRestAfterKind);
             continue;
         }
         if (fiio::ReadLE16(r) != kTextEntryCheck) return 0;
-        FISkipBytes(r, kTextEntryGap);
+        fiio::Skip(r, kTextEntryGap);
         uint16_t a = FIGetByte(r), b = FIGetByte(r), c = FIGetByte(r);
         if (c == kEndOfData) return 0;  // the directory itself is cut short
         uint32_t offset = a | (uint32_t{b} << 8) | (uint32_t{c} << 16);
