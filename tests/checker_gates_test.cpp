@@ -605,10 +605,10 @@ TEST(CheckerGates, MovieFirstAtomTakenInPlaceAsByTheReader) {
     ExpectAlike(kMovie, inputs, kMovie, Reads::kThroughReader);
 }
 
-// Words taken from the reader's window in place where it holds them, and
-// by the reads where not: the same value, result and reader position as
-// the reads, for words that end before the window's edge, on it, across it
-// and across the end of the data, with the head held and without.
+// Words taken (and bytes skipped) in the reader's window in place where it
+// holds them, and by the reads where not: the same value, result and reader
+// position as the reads, for words that end before the window's edge, on
+// it, across it and across the end of the data, with the head and without.
 TEST(CheckerGates, WordsInTheWindowReadAsTheReadsRead) {
     std::vector<uint8_t> bytes(kReaderWindowSize + 10);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);
@@ -626,10 +626,13 @@ TEST(CheckerGates, WordsInTheWindowReadAsTheReadsRead) {
          [](FIReader *r, uint32_t *v) { return FIReadLE32(r, v); }},
         {"BE32", [](FIReader *r, uint32_t *v) { return fiio::ReadBE32(r, v); },
          [](FIReader *r, uint32_t *v) { return FIReadBE32(r, v); }},
+        {"skip of 12", [](FIReader *r, uint32_t *) { return fiio::Skip(r, 12); },
+         [](FIReader *r, uint32_t *) { return FISkipBytes(r, 12); }},
     };
     for (const Word &w : words)
         for (bool held : {false, true})
-            for (uint32_t at : {0u, 2043u, 2044u, 2045u, 2046u, 2047u, 2048u, 2054u, 2055u, 2056u, 2057u, 2058u}) {
+            for (uint32_t at : {0u, 2035u, 2036u, 2037u, 2043u, 2044u, 2045u, 2046u, 2047u, 2048u, 2054u,
+                                2055u, 2056u, 2057u, 2058u}) {
                 auto run = [&](bool quick) {
                     IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
                     IOObject *io = nullptr;
