@@ -1,6 +1,7 @@
 #include "io/first_block.h"
 
 #include "io/head_cache.h"
+#include "io/held_head.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const uint8_t *HostFirstBlock(IOObject *io, uint16_t size, uint16_t *got) {
 
 const uint8_t *FIRawFirstBlock(const FIReader *reader, uint16_t size, uint16_t *got) {
     IOObject *io = reader->io;
-    FIHeadCache *head = FIHeadOf(reader);
+    FIHeadCache *head = FIHeldHead(reader);
     if (head == nullptr || size > kHeadCacheSize) return HostFirstBlock(io, size, got);
     // Whatever part of the block the head lacks it reads from the host; the
     // seek to the block's end is then the only move left.

@@ -1,7 +1,5 @@
 #include "io/past_end.h"
 
-#include "io/head_cache.h"
-
 namespace {
 
 constexpr uint32_t kMaxHostOffset = 0x7FFFFFFFu;  // the host's Seek takes a signed 32-bit offset
@@ -20,7 +18,7 @@ void FIReaderSeekPastTheEnd(FIReader *r, uint32_t offset) {
     // The refill that the read makes finds nothing: from the head's end
     // where a window from offset would lie within the head, else from the
     // host, which stands at offset already and has nothing there.
-    const FIHeadCache *head = FIHeadOf(r);
+    const FIHeadCache *head = FIHeldHead(r);
     r->base = offset <= kLastHeadWindow ? head->bytes + head->length : r->window;
     r->bytesLeft = -1;
 }

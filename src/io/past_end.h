@@ -5,16 +5,15 @@
 
 #include <cstdint>
 
-#include "io/identification.h"
+#include "io/held_head.h"
 #include "io/reader.h"
 
 // The file's length when the reader's head holds the whole file; else
 // UINT32_MAX, which no offset reaches. Asked by checkers of every file, so
 // answered here without a call (the head being the one FIHeadOf gives).
 inline uint32_t FIKnownFileEnd(const FIReader *reader) {
-    const FIIdentification *id = reader->context;
-    bool known = id != nullptr && id->head.io == reader->io && id->head.wholeFile;
-    return known ? id->head.length : UINT32_MAX;
+    const FIHeadCache *head = FIHeldHead(reader);
+    return head != nullptr && head->wholeFile ? head->length : UINT32_MAX;
 }
 
 // For an offset at or past FIKnownFileEnd: leaves the reader and the host
