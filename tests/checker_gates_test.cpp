@@ -14,6 +14,7 @@
 
 #include "fi/fi_host.h"
 #include "io/head_cache.h"
+#include "io/held_head.h"
 #include "io/past_end.h"
 #include "io/primitives.h"
 #include "io/reader.h"
@@ -650,6 +651,29 @@ TEST(CheckerGates, WordsInTheWindowReadAsTheReadsRead) {
                 };
                 EXPECT_EQ(run(true), run(false)) << w.name << " at " << at << (held ? ", head held" : "");
             }
+}
+
+// The head found without a call is the one FIHeadOf finds: the
+// identification's for its own reader, none for a reader outside one or
+// for a reader of another host within it.
+TEST(CheckerGates, HeldHeadIsTheReadersHead) {
+    const std::vector<uint8_t> bytes = Bytes(Text(100));
+    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+    IOObject *io = nullptr, *other = nullptr;
+    ASSERT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+    ASSERT_EQ(IOOpen(&other, IOSPEC_MEMORY, &spec, 0), 0);
+    fitest::InIdentification id(io);
+    FIReader *own = id.reader();
+    FIReader *outside = FIReaderCreate(io);
+    FIReader elsewhere;
+    FIReaderInit(&elsewhere, other, &id.ctx);
+    for (const FIReader *r : {static_cast<const FIReader *>(own), static_cast<const FIReader *>(outside),
+                              static_cast<const FIReader *>(&elsewhere)})
+        EXPECT_EQ(FIHeldHead(r), FIHeadOf(r));
+    EXPECT_EQ(FIHeldHead(own), &id.ctx.head);
+    FIReaderFree(outside);
+    io->Close(io);
+    other->Close(other);
 }
 
 }  // namespace
