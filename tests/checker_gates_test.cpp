@@ -429,7 +429,8 @@ ReaderState StateOf(const FIIdentification &id) {
 // from which a window lies in the head, the head's end, the host's limit.
 TEST(CheckerGates, SeekPastTheEndAsTheReaderWould) {
     const uint32_t lastHeadWindow = kHeadCacheSize - kReaderWindowSize;
-    for (size_t n : {size_t(0), size_t(1), size_t(100), size_t(2048), size_t(4096), size_t(10000), size_t(lastHeadWindow), size_t(kHeadCacheSize) - 1}) {
+    const size_t lengths[] = {0, 1, 100, 2048, 4096, 10000, lastHeadWindow, kHeadCacheSize - 1};
+    for (size_t n : lengths) {
         const std::vector<uint8_t> bytes = Bytes(Text(n));
         for (uint32_t extra : {0u, 1u, 2048u})
             for (uint32_t offset : {uint32_t(n) + extra, lastHeadWindow - 1, lastHeadWindow, lastHeadWindow + 1,
@@ -591,7 +592,9 @@ TEST(CheckerGates, LayoutTrailerSeeksToTheEndAsTheReaderWould) {
 // others, second atoms at the window's edge, past the head, or (a size that
 // wraps) on the first type again.
 TEST(CheckerGates, MovieFirstAtomTakenInPlaceAsByTheReader) {
-    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)}; };
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+    };
     std::vector<std::vector<uint8_t>> inputs;
     const std::string movie = be32(16) + "moov" + std::string(8, 'x') + be32(8) + "mdat";
     for (size_t n = 0; n <= movie.size(); ++n) inputs.push_back(Bytes(movie.substr(0, n)));
@@ -674,6 +677,34 @@ TEST(CheckerGates, HeldHeadIsTheReadersHead) {
     FIReaderFree(outside);
     io->Close(io);
     other->Close(other);
+}
+
+// The bytes the head holds, taken in place, are FIHeadSpan's: the same
+// bytes and count, or none, whatever the head holds already, for requests
+// within it, at its end and past it, and for readers without a head.
+TEST(CheckerGates, HeldSpanIsTheHeadSpan) {
+    for (size_t n : {0, 50, 3000, 20000})
+        for (uint32_t held : {0u, kReaderWindowSize, kHeadCacheSize})
+            for (uint32_t want : {0u, 1u, 82u, 2048u, 2049u, 4096u, kHeadCacheSize, kHeadCacheSize + 1})
+                for (bool withHead : {true, false}) {
+                    const std::vector<uint8_t> bytes = Bytes(Text(n));
+                    auto run = [&](bool inPlace) {
+                        IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                        IOObject *io = nullptr;
+                        EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                        fitest::InIdentification id(io);
+                        FIHeadCacheFill(id.ctx.head, held);
+                        if (!withHead) id.ctx.head.io = nullptr;
+                        std::span<const uint8_t> span =
+                            inPlace ? FIHeldSpan(id.reader(), want) : FIHeadSpan(id.reader(), want);
+                        std::vector<uint8_t> got(span.begin(), span.end());
+                        bool none = span.data() == nullptr;
+                        io->Close(io);
+                        return std::pair(none, got);
+                    };
+                    EXPECT_EQ(run(true), run(false)) << n << " bytes, " << held << " held, " << want << " wanted"
+                                                     << (withHead ? "" : ", no head");
+                }
 }
 
 }  // namespace
