@@ -22,7 +22,9 @@ const uint8_t *FIRawFirstBlock(const FIReader *reader, uint16_t size, uint16_t *
     FIHeadCache *head = FIHeldHead(reader);
     if (head == nullptr || size > kHeadCacheSize) return HostFirstBlock(io, size, got);
     // Whatever part of the block the head lacks it reads from the host; the
-    // seek to the block's end is then the only move left.
+    // seek to the block's end is then the only move left, and not even that
+    // where the host stands there already (as the block checker before this
+    // one may have left it).
     uint32_t n = 0;
     const uint8_t *bytes = nullptr;
     if (HeadHolds(*head, size)) {
@@ -31,7 +33,9 @@ const uint8_t *FIRawFirstBlock(const FIReader *reader, uint16_t size, uint16_t *
     } else {
         bytes = FIHeadCacheHold(*head, size, &n);
     }
-    if (bytes != nullptr && io->Seek(io, IOSEEK_SET, static_cast<int32_t>(n)) == 0) {
+    uint32_t at = 0;
+    if (bytes != nullptr &&
+        ((io->Tell(io, &at) == 0 && at == n) || io->Seek(io, IOSEEK_SET, static_cast<int32_t>(n)) == 0)) {
         *got = static_cast<uint16_t>(n);
         return bytes;
     }

@@ -1,7 +1,7 @@
 // The file's first block for the checkers that read it raw: what seeking
 // the host to 0 and taking FIRawBlock would deliver, with the host left
-// where those two leave it, but without the round trip through the host's
-// Seek and Tell when the reader's head already holds the block.
+// where those two leave it, but with no more than a Tell and a Seek of the
+// host when the reader's head holds the block.
 #pragma once
 
 #include <cstdint>
