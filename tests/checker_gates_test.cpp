@@ -10,10 +10,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fi/fi_host.h"
 #include "io/head_cache.h"
+#include "io/first_block.h"
 #include "io/held_head.h"
 #include "io/past_end.h"
 #include "io/primitives.h"
@@ -705,6 +707,40 @@ TEST(CheckerGates, HeldSpanIsTheHeadSpan) {
                     EXPECT_EQ(run(true), run(false)) << n << " bytes, " << held << " held, " << want << " wanted"
                                                      << (withHead ? "" : ", no head");
                 }
+}
+
+// The first block from the head with the host standing anywhere before:
+// at the block's end already (as a block checker before leaves it), short
+// of it, past it, at 0; the same bytes and the host in the same place as
+// a seek to 0 and FIRawBlock.
+TEST(CheckerGates, FirstBlockWhereverTheHostStands) {
+    for (size_t n : {0, 100, 512, 2000, 5000})
+        for (uint16_t size : {uint16_t(512), uint16_t(2000), uint16_t(4096)})
+            for (uint32_t hostAt : {0u, 1u, 100u, 512u, 2000u, 4096u, 9999u}) {
+                const std::vector<uint8_t> bytes = Bytes(Text(n));
+                auto run = [&](bool first) {
+                    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                    IOObject *io = nullptr;
+                    EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                    fitest::InIdentification id(io);
+                    FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    io->Seek(io, IOSEEK_SET, int32_t(hostAt));
+                    uint16_t got = 0;
+                    const uint8_t *block = nullptr;
+                    if (first) {
+                        block = FIRawFirstBlock(id.reader(), size, &got);
+                    } else if (FIRawSeek(io, 0, IOSEEK_SET) == 0) {
+                        block = FIRawBlock(id.reader(), size, &got);
+                    }
+                    uint32_t host = 0;
+                    io->Tell(io, &host);
+                    std::vector<uint8_t> delivered;
+                    if (block != nullptr) delivered.assign(block, block + got);
+                    io->Close(io);
+                    return std::tuple(block != nullptr, delivered, host);
+                };
+                EXPECT_EQ(run(true), run(false)) << n << " bytes, " << size << " asked, host at " << hostAt;
+            }
 }
 
 }  // namespace
