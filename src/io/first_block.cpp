@@ -21,7 +21,7 @@ const uint8_t *FIRawFirstBlock(const FIReader *reader, uint16_t size, uint16_t *
     IOObject *io = reader->io;
     FIHeadCache *head = FIHeldHead(reader);
     if (head == nullptr || size > kHeadCacheSize) return HostFirstBlock(io, size, got);
-    // Whatever part of the block the head lacks it reads from the host; the
+    // Whatever bytes of the block the head lacks it reads from the host; the
     // seek to the block's end is then the only move left, and not even that
     // where the host stands there already (as the block checker before this
     // one may have left it).
