@@ -6,15 +6,23 @@
 // full reading), on inputs about the edges of what the quick test looks at.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fi/fi_host.h"
 #include "io/head_cache.h"
+#include "io/first_block.h"
+#include "io/held_head.h"
+#include "io/past_end.h"
+#include "io/primitives.h"
 #include "io/reader.h"
+#include "io/window_words.h"
 #include "signature/dispatch.h"
+#include "support/counting_object.h"
 #include "support/identification.h"
 
 namespace {
@@ -102,7 +110,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kMovie = 1705, kLayoutEarly = 1020, kLayoutLate = 1024, kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -347,6 +355,392 @@ TEST(CheckerGates, MacPaintSkipsLiteralsAsTheReadsWould) {
     }
     inputs.push_back(whole);
     ExpectAlike(kMacPaint, inputs, kMacPaint, Reads::kThroughReader);
+}
+
+// A tar header block for a 5-byte member, its checksum summed over the
+// block with the checksum field read as spaces.
+std::string TarBlock() {
+    std::string b(512, '\0');
+    auto put = [&b](size_t at, const std::string &field) { b.replace(at, field.size(), field); };
+    put(0, "hello.txt");
+    put(100, "0000644");
+    put(108, "0001750");
+    put(116, "0001750");
+    put(124, "00000000005");
+    put(136, "14723123456");
+    put(148, std::string(8, ' '));
+    b[156] = '0';
+    unsigned sum = 0;
+    for (char c : b) sum += uint8_t(c);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%06o", sum);
+    put(148, std::string(digits, 6));
+    return b;
+}
+
+// The checkers that take the file's first block raw are handed it from the
+// head where the head holds it: the same bytes, and the host left past them
+// as after the read. Files of each checker's format and of plain text, their
+// lengths about each block size (512, 2000, 2048, 4096) and past the head.
+TEST(CheckerGates, FirstBlockFromTheHeadAsFromTheHost) {
+    struct Format {
+        uint16_t checker;
+        std::string opening;
+    };
+    const Format formats[] = {
+        {kTar, TarBlock()},
+        {kTaggedRecords, std::string("\x02\x02\x02\x7E", 4)},
+        {kXbm, "#define x_width 8\n#define x_height 8\nstatic unsigned char x_bits[] = {\n0x00 };\n"},
+        {kXpm, "/* XPM */\nstatic char *x[] = {\n"},
+        {kEmbeddedLha, std::string("xx-lh5-", 7) + std::string(13, 'x') + std::string(1, '\0')},
+    };
+    const size_t lengths[] = {0,    1,    4,    511,  512,  513,  1999, 2000, 2001, 2047,
+                              2048, 2049, 4095, 4096, 4097, 6000, size_t(kHeadCacheSize) + 100};
+    for (const Format &f : formats) {
+        std::vector<std::vector<uint8_t>> inputs;
+        for (size_t n : lengths) {
+            std::string s = f.opening + std::string(n > f.opening.size() ? n - f.opening.size() : 0, '\x01');
+            inputs.push_back(Bytes(s.substr(0, n)));
+            inputs.push_back(Bytes(Text(n)));
+        }
+        ExpectAlike(f.checker, inputs, f.checker);
+    }
+}
+
+// What a reader and its host show after a read: the reader's fields, its
+// base as an offset into the head (or -1 for its own window), the host's place.
+struct ReaderState {
+    int16_t bytesLeft;
+    uint32_t windowLen, windowPos;
+    long baseInHead;
+    uint32_t host;
+    bool operator==(const ReaderState &) const = default;
+};
+
+ReaderState StateOf(const FIIdentification &id) {
+    const FIReader &r = id.reader;
+    uint32_t host = 0;
+    r.io->Tell(r.io, &host);
+    long inHead = r.base == r.window ? -1 : long(r.base - id.head.bytes);
+    return {r.bytesLeft, r.windowLen, r.windowPos, inHead, host};
+}
+
+// A seek at or past the end of a file the head holds whole, and the read
+// that finds nothing there, done at once: reader and host as the reader's
+// own seek and read leave them. Offsets about the file's end, the last one
+// from which a window lies in the head, the head's end, the host's limit.
+TEST(CheckerGates, SeekPastTheEndAsTheReaderWould) {
+    const uint32_t lastHeadWindow = kHeadCacheSize - kReaderWindowSize;
+    const size_t lengths[] = {0, 1, 100, 2048, 4096, 10000, lastHeadWindow, kHeadCacheSize - 1};
+    for (size_t n : lengths) {
+        const std::vector<uint8_t> bytes = Bytes(Text(n));
+        for (uint32_t extra : {0u, 1u, 2048u})
+            for (uint32_t offset : {uint32_t(n) + extra, lastHeadWindow - 1, lastHeadWindow, lastHeadWindow + 1,
+                                    kHeadCacheSize, 12784u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+                if (offset < n) continue;
+                auto run = [&](bool atOnce) {
+                    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                    IOObject *io = nullptr;
+                    EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                    fitest::InIdentification id(io);
+                    FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    FIReader *r = id.reader();
+                    FIGetByte(r);  // a window over the head, as the checkers find it
+                    EXPECT_EQ(FIKnownFileEnd(r), n);
+                    if (atOnce) {
+                        FIReaderSeekPastTheEnd(r, offset);
+                    } else if (FIReaderSeek(r, offset, IOSEEK_SET) == 0) {
+                        EXPECT_EQ(FIGetByte(r), kEndOfData);
+                    }
+                    ReaderState state = StateOf(id.ctx);
+                    io->Close(io);
+                    return state;
+                };
+                ReaderState quick = run(true), full = run(false);
+                EXPECT_EQ(quick, full) << n << " bytes, offset " << offset << ": at once " << quick.bytesLeft << ' '
+                                       << quick.windowLen << ' ' << quick.windowPos << ' ' << quick.baseInHead << ' '
+                                       << quick.host << "; by the reader " << full.bytesLeft << ' ' << full.windowLen
+                                       << ' ' << full.windowPos << ' ' << full.baseInHead << ' ' << full.host;
+            }
+    }
+}
+
+// Embedded ZIP probes fixed offsets, a stored one and the end record's; a
+// file the head holds whole ends before the first, and fails at once.
+// Files ending about each probe, and archives behind stubs of each kind.
+TEST(CheckerGates, EmbeddedZipProbesPastTheEndAsTheReaderWould) {
+    const std::string local = "PK\x03\x04";
+    auto at = [](std::string s, size_t offset, const std::string &what) {
+        if (s.size() < offset + what.size()) s.resize(offset + what.size(), 'x');
+        s.replace(offset, what.size(), what);
+        return s;
+    };
+    auto le16 = [](uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; };
+    auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+    std::vector<std::vector<uint8_t>> inputs;
+    for (size_t n : {0, 3, 6, 101, 102, 4000, 12783, 12784, 12787, 12788, 15515, 15516, 20000})
+        inputs.push_back(Bytes(Text(n)));
+    for (uint32_t stubEnd : {12784u, 15512u})
+        inputs.push_back(Bytes(at(Text(stubEnd), stubEnd, local + Text(100))));
+    ExpectAlike(kEmbeddedZip, inputs, kEmbeddedZip);
+    // Reads the head serves leave the host where it was, and the reader
+    // alone is compared.
+    inputs.clear();
+    // The stored offset: inside the file, just past its end, far past it.
+    const size_t longer = 20000;  // past both stubs, so that the stored offset and the end record are read
+    for (uint32_t stored : {500u, 19999u, 20000u, 20001u, 60000u}) {
+        std::string s = at(Text(longer), 100, le16(stored));
+        inputs.push_back(Bytes(stored + 4 <= s.size() ? at(s, stored, local) : s));
+    }
+    // The end record's directory offset: the entry inside, its local header
+    // offset inside or past the end; the entry itself past the end.
+    for (uint32_t directory : {1000u, 19960u, 19961u, 25000u, 0xFFFFFFF0u})
+        for (uint32_t header : {200u, 19996u, 19997u, 29000u}) {
+            std::string s = at(Text(longer), 200, local);
+            if (directory + 46 <= s.size()) s = at(s, directory + 42, le32(header));
+            s = at(s, s.size() - 6, le32(directory) + le16(0));
+            inputs.push_back(Bytes(s));
+        }
+    ExpectAlike(kEmbeddedZip, inputs, kEmbeddedZip, Reads::kThroughReader);
+}
+
+// Tagged records: every walk opens at byte 0 with the record start 0x02
+// (a leading record, a group, the final record); any other first byte and
+// it is not one, whatever records follow.
+TEST(CheckerGates, TaggedRecordsOpenWithARecordStart) {
+    const std::string final("\x02\x02\x02\x7E", 4);
+    const std::string leading("\x02\x02\x00\x00", 4);          // type 0, two bytes of data
+    const std::string groupOne("\x02\x02\x01\x7E\x02\x02\x01\x7F", 8);  // opened, then closed at once
+    struct Case {
+        std::string bytes;
+        bool tagged;
+    };
+    const Case cases[] = {{final, true},
+                          {leading + final, true},
+                          {std::string("\x02\x03\x00\x00\x00", 5) + final, true},  // three bytes of data
+                          {groupOne + final, true},
+                          {leading + groupOne + final, true},
+                          {std::string(1, '\0') + final, false},
+                          {std::string(1, '\x03') + final.substr(1), false},
+                          {std::string(1, '\x82') + final.substr(1), false},
+                          {std::string(1, '\x01') + groupOne.substr(1) + final, false},
+                          {std::string("\x02\x02", 2), false}};
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const Case &c : cases) {
+        inputs.push_back(Bytes(c.bytes + Text(100)));
+        EXPECT_EQ(RunChecker(kTaggedRecords, inputs.back(), std::nullopt).answer, c.tagged ? kTaggedRecords : 0)
+            << inputs.size() - 1;
+        EXPECT_EQ(RunChecker(kTaggedRecords, inputs.back(), kHeadCacheSize).answer, c.tagged ? kTaggedRecords : 0)
+            << inputs.size() - 1;
+    }
+    ExpectAlike(kTaggedRecords, inputs, kTaggedRecords);
+}
+
+// The seek to the end of a file the head holds whole, made at once: the
+// same answer, reader and host as the reader's own seek, from a reader that
+// stands at the start, inside the head or already at the end, and over a
+// host that cannot be sought from the end.
+TEST(CheckerGates, SeekToTheEndAsTheReaderWould) {
+    for (size_t n : {0, 1, 127, 128, 129, 2048, 2049, 4096, 10000})
+        for (uint32_t from : {0u, 1u, uint32_t(n / 2), uint32_t(n)})
+            for (bool endFails : {false, true}) {
+                auto run = [&](bool atOnce) {
+                    fitest::CountingObject host(Bytes(Text(n)));
+                    host.failEndSeeks = endFails;
+                    fitest::InIdentification id(&host.io);
+                    FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    FIReader *r = id.reader();
+                    FIReaderSeek(r, from, IOSEEK_SET);
+                    FIGetByte(r);
+                    EXPECT_EQ(FIKnownFileEnd(r), n);
+                    int16_t result = atOnce ? FIReaderSeekToTheEnd(r, uint32_t(n)) : FIReaderSeek(r, 0, IOSEEK_END);
+                    ReaderState state = StateOf(id.ctx);
+                    return std::pair(result, state);
+                };
+                auto [quickResult, quick] = run(true);
+                auto [fullResult, full] = run(false);
+                EXPECT_EQ(quickResult, fullResult) << n << " bytes from " << from;
+                EXPECT_EQ(quick, full) << n << " bytes from " << from << (endFails ? ", end seeks failing" : "")
+                                       << ": at once " << quick.bytesLeft << ' ' << quick.windowLen << ' '
+                                       << quick.windowPos << ' ' << quick.host << "; by the reader "
+                                       << full.bytesLeft << ' ' << full.windowLen << ' ' << full.windowPos << ' '
+                                       << full.host;
+            }
+}
+
+// The layout trailer: files of whole records with the layout section at
+// their end, one stray byte after them or two, and plain text of lengths
+// about a record's; read with the whole file in the head and without.
+TEST(CheckerGates, LayoutTrailerSeeksToTheEndAsTheReaderWould) {
+    auto layoutFile = [](size_t textRecords, char version, size_t tail) {
+        std::string s = Text(textRecords * 128);
+        s += std::string("\x1A\x1A" "LAYOUT 000\r\n", 14);
+        s.resize((s.size() + 127) / 128 * 128, '\x1A');
+        std::string record(128, '\0');
+        record[2] = version;
+        return s + record + std::string(tail, 'x');
+    };
+    std::vector<std::vector<uint8_t>> inputs;
+    for (size_t records : {1, 10, 60})
+        for (char version : {'\x01', '\x03'})
+            for (size_t tail : {0, 1, 2}) inputs.push_back(Bytes(layoutFile(records, version, tail)));
+    for (size_t n : {0, 1, 127, 128, 129, 4096, 4097, 4098, 20000}) inputs.push_back(Bytes(Text(n)));
+    ExpectAlike(kLayoutEarly, inputs, kLayoutEarly, Reads::kThroughReader);
+    ExpectAlike(kLayoutEarly, {Bytes(layoutFile(10, '\x03', 0))}, kLayoutLate, Reads::kThroughReader);
+}
+
+// A movie's first atom, its size and type taken from the reader's window in
+// place: files ending inside those eight bytes, types a movie begins with and
+// others, second atoms at the window's edge, past the head, or (a size that
+// wraps) on the first type again.
+TEST(CheckerGates, MovieFirstAtomTakenInPlaceAsByTheReader) {
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+    };
+    std::vector<std::vector<uint8_t>> inputs;
+    const std::string movie = be32(16) + "moov" + std::string(8, 'x') + be32(8) + "mdat";
+    for (size_t n = 0; n <= movie.size(); ++n) inputs.push_back(Bytes(movie.substr(0, n)));
+    for (const char *type : {"free", "skip", "mdat", "pnot", "moov", "MOOV", "moo", "ftyp"})
+        for (uint32_t size : {0u, 8u, 2040u, 2044u, 2045u, 13000u, 0xFFFFFFFCu}) {
+            std::string s = be32(size) + std::string(type);
+            s.resize(8, ' ');
+            s += Text(size < 14000 ? size + 16 : 64);
+            if (size + 8 <= s.size()) s.replace(size + 4, 4, "skip");
+            inputs.push_back(Bytes(s));
+        }
+    ExpectAlike(kMovie, inputs, kMovie, Reads::kThroughReader);
+}
+
+// Words taken (and bytes skipped) in the reader's window in place where it
+// holds them, and by the reads where not: the same value, result and reader
+// position as the reads, for words that end before the window's edge, on
+// it, across it and across the end of the data, with the head and without.
+TEST(CheckerGates, WordsInTheWindowReadAsTheReadsRead) {
+    std::vector<uint8_t> bytes(kReaderWindowSize + 10);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);
+    struct Word {
+        const char *name;
+        int32_t (*quick)(FIReader *, uint32_t *);
+        int32_t (*full)(FIReader *, uint32_t *);
+    };
+    const Word words[] = {
+        {"LE16", [](FIReader *r, uint32_t *v) { return *v = uint32_t(fiio::ReadLE16(r)), 0; },
+         [](FIReader *r, uint32_t *v) { return *v = uint32_t(FIReadLE16(r)), 0; }},
+        {"BE16", [](FIReader *r, uint32_t *v) { return *v = uint32_t(fiio::ReadBE16(r)), 0; },
+         [](FIReader *r, uint32_t *v) { return *v = uint32_t(FIReadBE16(r)), 0; }},
+        {"LE32", [](FIReader *r, uint32_t *v) { return fiio::ReadLE32(r, v); },
+         [](FIReader *r, uint32_t *v) { return FIReadLE32(r, v); }},
+        {"BE32", [](FIReader *r, uint32_t *v) { return fiio::ReadBE32(r, v); },
+         [](FIReader *r, uint32_t *v) { return FIReadBE32(r, v); }},
+        {"skip of 12", [](FIReader *r, uint32_t *) { return fiio::Skip(r, 12); },
+         [](FIReader *r, uint32_t *) { return FISkipBytes(r, 12); }},
+    };
+    for (const Word &w : words)
+        for (bool held : {false, true})
+            for (uint32_t at : {0u, 2035u, 2036u, 2037u, 2043u, 2044u, 2045u, 2046u, 2047u, 2048u, 2054u,
+                                2055u, 2056u, 2057u, 2058u}) {
+                auto run = [&](bool quick) {
+                    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                    IOObject *io = nullptr;
+                    EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                    fitest::InIdentification id(io);
+                    FIReader *r = id.reader();
+                    if (held) FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    else id.ctx.head.io = nullptr;  // no head: the reader reads its host
+                    for (uint32_t i = 0; i < at; ++i) FIGetByte(r);  // the window as the reads leave it
+                    uint32_t value = 0xDEADBEEF;
+                    int32_t result = quick ? w.quick(r, &value) : w.full(r, &value);
+                    std::vector<uint32_t> after = {uint32_t(result), value, FIReaderTell(r), FIGetByte(r)};
+                    io->Close(io);
+                    return after;
+                };
+                EXPECT_EQ(run(true), run(false)) << w.name << " at " << at << (held ? ", head held" : "");
+            }
+}
+
+// The head found without a call is the one FIHeadOf finds: the
+// identification's for its own reader, none for a reader outside one or
+// for a reader of another host within it.
+TEST(CheckerGates, HeldHeadIsTheReadersHead) {
+    const std::vector<uint8_t> bytes = Bytes(Text(100));
+    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+    IOObject *io = nullptr, *other = nullptr;
+    ASSERT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+    ASSERT_EQ(IOOpen(&other, IOSPEC_MEMORY, &spec, 0), 0);
+    fitest::InIdentification id(io);
+    FIReader *own = id.reader();
+    FIReader *outside = FIReaderCreate(io);
+    FIReader elsewhere;
+    FIReaderInit(&elsewhere, other, &id.ctx);
+    for (const FIReader *r : {static_cast<const FIReader *>(own), static_cast<const FIReader *>(outside),
+                              static_cast<const FIReader *>(&elsewhere)})
+        EXPECT_EQ(FIHeldHead(r), FIHeadOf(r));
+    EXPECT_EQ(FIHeldHead(own), &id.ctx.head);
+    FIReaderFree(outside);
+    io->Close(io);
+    other->Close(other);
+}
+
+// The bytes the head holds, taken in place, are FIHeadSpan's: the same
+// bytes and count, or none, whatever the head holds already, for requests
+// within it, at its end and past it, and for readers without a head.
+TEST(CheckerGates, HeldSpanIsTheHeadSpan) {
+    for (size_t n : {0, 50, 3000, 20000})
+        for (uint32_t held : {0u, kReaderWindowSize, kHeadCacheSize})
+            for (uint32_t want : {0u, 1u, 82u, 2048u, 2049u, 4096u, kHeadCacheSize, kHeadCacheSize + 1})
+                for (bool withHead : {true, false}) {
+                    const std::vector<uint8_t> bytes = Bytes(Text(n));
+                    auto run = [&](bool inPlace) {
+                        IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                        IOObject *io = nullptr;
+                        EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                        fitest::InIdentification id(io);
+                        FIHeadCacheFill(id.ctx.head, held);
+                        if (!withHead) id.ctx.head.io = nullptr;
+                        std::span<const uint8_t> span =
+                            inPlace ? FIHeldSpan(id.reader(), want) : FIHeadSpan(id.reader(), want);
+                        std::vector<uint8_t> got(span.begin(), span.end());
+                        bool none = span.data() == nullptr;
+                        io->Close(io);
+                        return std::pair(none, got);
+                    };
+                    EXPECT_EQ(run(true), run(false)) << n << " bytes, " << held << " held, " << want << " wanted"
+                                                     << (withHead ? "" : ", no head");
+                }
+}
+
+// The first block from the head with the host standing anywhere before:
+// at the block's end already (as a block checker before leaves it), short
+// of it, past it, at 0; the same bytes and the host in the same place as
+// a seek to 0 and FIRawBlock.
+TEST(CheckerGates, FirstBlockWhereverTheHostStands) {
+    for (size_t n : {0, 100, 512, 2000, 5000})
+        for (uint16_t size : {uint16_t(512), uint16_t(2000), uint16_t(4096)})
+            for (uint32_t hostAt : {0u, 1u, 100u, 512u, 2000u, 4096u, 9999u}) {
+                const std::vector<uint8_t> bytes = Bytes(Text(n));
+                auto run = [&](bool first) {
+                    IOMemorySpec spec{bytes.data(), uint32_t(bytes.size()), "x.bin"};
+                    IOObject *io = nullptr;
+                    EXPECT_EQ(IOOpen(&io, IOSPEC_MEMORY, &spec, 0), 0);
+                    fitest::InIdentification id(io);
+                    FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                    io->Seek(io, IOSEEK_SET, int32_t(hostAt));
+                    uint16_t got = 0;
+                    const uint8_t *block = nullptr;
+                    if (first) {
+                        block = FIRawFirstBlock(id.reader(), size, &got);
+                    } else if (FIRawSeek(io, 0, IOSEEK_SET) == 0) {
+                        block = FIRawBlock(id.reader(), size, &got);
+                    }
+                    uint32_t host = 0;
+                    io->Tell(io, &host);
+                    std::vector<uint8_t> delivered;
+                    if (block != nullptr) delivered.assign(block, block + got);
+                    io->Close(io);
+                    return std::tuple(block != nullptr, delivered, host);
+                };
+                EXPECT_EQ(run(true), run(false)) << n << " bytes, " << size << " asked, host at " << hostAt;
+            }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "checkers/checkers.h"
+#include "io/first_block.h"
 #include "io/head_cache.h"
+#include "io/past_end.h"
 #include "io/primitives.h"
+#include "io/window_words.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ enum class Probe { kMatch, kNoMatch, kFailed };
 
 // A failed seek or read ends the whole test, so it is told apart from a mismatch.
 bool ReadLE32At(FIReader *r, uint32_t offset, uint32_t *value) {
-    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && FIReadLE32(r, value) == 0;
+    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && fiio::ReadLE32(r, value) == 0;
 }
 
 Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
@@ -38,7 +41,7 @@ Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
 
 Probe LocalHeaderAtStoredOffset(FIReader *r) {
     if (FIReaderSeek(r, kStubArchiveOffsetField, IOSEEK_SET) != 0) return Probe::kFailed;
-    int32_t offset = FIReadLE16(r);
+    int32_t offset = fiio::ReadLE16(r);
     if (offset < 0) return Probe::kFailed;
     return LocalHeaderAt(r, static_cast<uint32_t>(offset));
 }
@@ -48,7 +51,7 @@ Probe LocalHeaderAtStoredOffset(FIReader *r) {
 Probe LocalHeaderNamedByCentralDirectory(FIReader *r) {
     uint32_t directory = 0;
     if (FIReaderSeek(r, static_cast<uint32_t>(kCentralDirectoryOffsetFromEnd), IOSEEK_END) != 0 ||
-        FIReadLE32(r, &directory) != 0) {
+        fiio::ReadLE32(r, &directory) != 0) {
         return Probe::kFailed;
     }
     // An offset that would wrap past 4 GiB cannot be in the file.
@@ -84,6 +87,13 @@ bool IsLhaHeaderAt(const uint8_t *p) {
 }  // namespace
 
 uint16_t FICheckEmbeddedZip(FIReader *r) {
+    // A file the head holds whole ends before the first stub does: the first
+    // probe fails there, which ends the test, without the host asked to read.
+    static_assert(kHeadCacheSize < kKnownStubEnds[0], "a file the head holds whole is shorter than any stub");
+    if (FIKnownFileEnd(r) <= kKnownStubEnds[0]) {
+        FIReaderSeekPastTheEnd(r, kKnownStubEnds[0]);
+        return 0;
+    }
     for (uint32_t offset : kKnownStubEnds) {
         Probe p = LocalHeaderAt(r, offset);
         if (p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
@@ -95,8 +105,7 @@ uint16_t FICheckEmbeddedZip(FIReader *r) {
 
 uint16_t FICheckEmbeddedLha(FIReader *r) {
     uint16_t got = 0;
-    if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
-    const uint8_t *block = FIRawBlock(r, static_cast<uint16_t>(kScratchSize), &got);
+    const uint8_t *block = FIRawFirstBlock(r, static_cast<uint16_t>(kScratchSize), &got);
     if (block == nullptr || got < kLhaMinHeaderBytes) return 0;
     // A header's level is 0, 1 or 2, none of them a plain text byte: a block
     // of plain text holds no header (asked after the read, so that the host

@@ -4,6 +4,7 @@
 #include "checkers/archives/tar.h"
 
 #include "checkers/checkers.h"
+#include "io/first_block.h"
 
 namespace {
 
@@ -98,8 +99,7 @@ bool FIIsTarHeaderBlock(const uint8_t *block) {
 
 uint16_t FICheckTarHeader(FIReader *r) {
     uint16_t got = 0;
-    if (FIRawSeek(r->io, 0, IOSEEK_SET) != 0) return 0;
-    const uint8_t *block = FIRawBlock(r, kTarBlockSize, &got);
+    const uint8_t *block = FIRawFirstBlock(r, kTarBlockSize, &got);
     if (block == nullptr || got < kTarBlockSize) return 0;
     return FIIsTarHeaderBlock(block) ? kIdTar : 0;
 }

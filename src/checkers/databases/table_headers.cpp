@@ -6,6 +6,7 @@
 #include "checkers/checkers.h"
 #include "io/positioned.h"
 #include "io/primitives.h"
+#include "io/window_words.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ uint16_t FICheckDescriptorHeader(FIReader *r) {
     FIGetByte(r);  // the year of last update can be anything
     if (!HasPlausibleUpdateDate(r)) return 0;
     if (!SeekTo(r, kHeaderLengthOffset)) return 0;
-    int32_t headerLength = FIReadLE16(r);
+    int32_t headerLength = fiio::ReadLE16(r);
     if (headerLength < kMinHeaderLength) return 0;  // also catches a missing length (-1)
     if (!SeekTo(r, kFirstFieldTypeOffset) || !IsFirstFieldType(FIGetByte(r))) return 0;
     return HeaderEndsWithTerminator(r, headerLength) ? answer : 0;
@@ -130,7 +131,7 @@ uint16_t FICheckDescriptorHeader(FIReader *r) {
 
 uint16_t FICheckFieldTypeList(FIReader *r) {
     if (!SeekTo(r, kVersionWordOffset)) return 0;
-    int32_t versionWord = FIReadLE16(r);
+    int32_t versionWord = fiio::ReadLE16(r);
     uint16_t count = 0;
     if (!ReadFieldCount(r, &count)) return 0;
     if (!SeekTo(r, kLayoutOffset)) return 0;
@@ -142,10 +143,10 @@ uint16_t FICheckFieldTypeList(FIReader *r) {
 }
 
 uint16_t FICheckRepeatedKey(FIReader *r) {
-    if (!SeekTo(r, 0) || FIReadLE16(r) != kRepeatedKeyMagic) return 0;
+    if (!SeekTo(r, 0) || fiio::ReadLE16(r) != kRepeatedKeyMagic) return 0;
     if (!SeekTo(r, kKeyCopyOffsetField)) return 0;
     // A missing field reads as -1, which puts the copy at 14: below the minimum.
-    uint32_t copyOffset = static_cast<uint32_t>(FIReadLE16(r) + static_cast<int32_t>(kKeyCopyBias));
+    uint32_t copyOffset = static_cast<uint32_t>(fiio::ReadLE16(r) + static_cast<int32_t>(kKeyCopyBias));
     if (copyOffset < kMinKeyCopyOffset) return 0;
     if (!SeekTo(r, kKeyOffset)) return 0;
     uint16_t key[kKeyLength];

@@ -3,10 +3,12 @@
 // in a 100-byte window (1021 from offset 120, 1077 from offset 118), and the
 // version of a "WordPro" header (1108, 1145).
 #include <cstdint>
+#include <span>
 
 #include "checkers/checkers.h"
 #include "io/positioned.h"
 #include "io/head_scan.h"
+#include "io/held_head.h"
 
 namespace {
 
@@ -64,10 +66,9 @@ Pipe NextPipeState(Pipe state, uint16_t c) {
 // the end of the file, or holds no '|', cannot complete the sequence.
 bool PipeWindowHopeless(FIReader *r, uint32_t start) {
     constexpr uint8_t kBar[] = {'|'};
-    uint32_t length = 0;
-    const uint8_t *head = FIHeadCacheView(r, start + kPipeWindow, &length);
-    if (head == nullptr) return false;
-    return length < start + kPipeWindow || !FIContainsAnyOf(head + start, kPipeWindow, kBar);
+    std::span<const uint8_t> head = FIHeldSpan(r, start + kPipeWindow);
+    if (head.data() == nullptr) return false;
+    return head.size() < start + kPipeWindow || !FIContainsAnyOf(head.data() + start, kPipeWindow, kBar);
 }
 
 // True when all 100 bytes from `start` can be read and complete the sequence.

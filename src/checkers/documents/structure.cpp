@@ -6,6 +6,7 @@
 #include "checkers/checkers.h"
 #include "io/positioned.h"
 #include "io/primitives.h"
+#include "io/window_words.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ constexpr uint32_t kPageSize = 1024;
 constexpr uint16_t kPageFirstByte = 0x86;
 
 // The 16-bit big-endian value at `offset`, or -1.
-int32_t BE16At(FIReader *r, uint16_t offset) { return SeekTo(r, offset) ? FIReadBE16(r) : -1; }
-int32_t LE16At(FIReader *r, uint32_t offset) { return SeekTo(r, offset) ? FIReadLE16(r) : -1; }
+int32_t BE16At(FIReader *r, uint16_t offset) { return SeekTo(r, offset) ? fiio::ReadBE16(r) : -1; }
+int32_t LE16At(FIReader *r, uint32_t offset) { return SeekTo(r, offset) ? fiio::ReadLE16(r) : -1; }
 
 }  // namespace
 
@@ -72,7 +73,7 @@ uint16_t FICheckWordChecksum(FIReader *r) {
     if ((end - position) % kWordSize != 0) return 0;
     uint16_t sum = 0;
     while (position != end) {
-        int32_t word = FIReadLE16(r);
+        int32_t word = fiio::ReadLE16(r);
         if (word < 0) return 0;
         sum = uint16_t(sum + word);
         position = uint16_t(position + kWordSize);
@@ -88,7 +89,7 @@ uint16_t FICheckPageMarkers(FIReader *r) {
     if (!SeekTo(r, kPageHeaderOffset)) return 0;
     int32_t field[5];
     for (int32_t &f : field) {
-        f = FIReadLE16(r);
+        f = fiio::ReadLE16(r);
         if (f < 0) return 0;
     }
     if (field[0] == 0 || field[1] != 0 || field[4] != 0) return 0;
@@ -97,7 +98,7 @@ uint16_t FICheckPageMarkers(FIReader *r) {
     int32_t page[kMaxPagesChecked];
     if (!SeekTo(r, kPageListOffset)) return 0;
     for (uint16_t i = 0; i < pagesToCheck; ++i) {
-        page[i] = FIReadLE16(r);
+        page[i] = fiio::ReadLE16(r);
         if (page[i] <= 0) return 0;
     }
     for (uint16_t i = 0; i < pagesToCheck; ++i) {

@@ -4,6 +4,7 @@
 #include "checkers/checkers.h"
 #include "io/positioned.h"
 #include "io/primitives.h"
+#include "io/window_words.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ uint16_t FICheckTextBlockHeader(FIReader *r) {
     if (!ReadBlockHeader(r, &h)) return 0;
     if (h.selector == kSelectorWordBlock) {
         if (!SeekTo(r, kBlockNumberOffset)) return 0;
-        int32_t block = FIReadLE16(r);
+        int32_t block = fiio::ReadLE16(r);
         if (block < 0) return 0;
         return BlockIsMarked(r, static_cast<uint32_t>(block)) ? kIdWideBlockNumber : 0;
     }
@@ -107,19 +108,19 @@ uint16_t FICheckTextBlockHeader(FIReader *r) {
 
 uint16_t FICheckTextDirectory(FIReader *r) {
     if (!SeekTo(r, 0)) return 0;
-    int32_t count = FIReadLE16(r);
+    int32_t count = fiio::ReadLE16(r);
     if (count != kDirectorySmall && count != kDirectoryLarge) return 0;
-    FISkipBytes(r, 2);
+    fiio::Skip(r, 2);
     const uint32_t dataStart = kDirectoryStart + kEntrySize * static_cast<uint32_t>(count);
     for (int32_t entry = 0; entry < count; ++entry) {
-        int32_t kind = FIReadLE16(r);
+        int32_t kind = fiio::ReadLE16(r);
         if (kind < 0) return 0;
         if (kind != kTextEntryKind) {
-            FISkipBytes(r, kEntryRestAfterKind);
+            fiio::Skip(r, kEntryRestAfterKind);
             continue;
         }
-        if (FIReadLE16(r) != kTextEntryCheck) return 0;
-        FISkipBytes(r, kTextEntryGap);
+        if (fiio::ReadLE16(r) != kTextEntryCheck) return 0;
+        fiio::Skip(r, kTextEntryGap);
         uint16_t a = FIGetByte(r), b = FIGetByte(r), c = FIGetByte(r);
         if (c == kEndOfData) return 0;  // the directory itself is cut short
         uint32_t offset = a | (uint32_t{b} << 8) | (uint32_t{c} << 16);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "checkers/checkers.h"
+#include "io/first_block.h"
 #include "io/white_space.h"
 
 namespace {
@@ -98,10 +99,8 @@ bool IsXbmLayout(const Token tokens[kXbmTokens], int defines) {
 // The first block of the host object (at most kBlockSize bytes); none when
 // the host fails.
 std::optional<Bytes> ReadFirstBlock(FIReader *reader) {
-    IOObject *io = reader->io;
-    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return std::nullopt;
     uint16_t got = 0;
-    const uint8_t *block = FIRawBlock(reader, kBlockSize, &got);
+    const uint8_t *block = FIRawFirstBlock(reader, kBlockSize, &got);
     if (block == nullptr) return std::nullopt;
     return Bytes(block, got < kBlockSize ? got : kBlockSize);
 }

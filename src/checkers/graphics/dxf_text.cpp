@@ -31,17 +31,22 @@ void TakeBreakPartner(FIReader *reader, uint16_t partner) {
 }
 
 // The group code of a line: decimal digits after optional blanks, ending at
-// the end of the line or at a blank. Anything else is not a group code.
-bool ParseGroupCode(const char *line, uint32_t *value) {
-    const char *p = line;
-    while (IsBlank(*p)) ++p;
+// the end of the line (or at a NUL, where the line's text would end) or at a
+// blank. Anything else is not a group code.
+bool ParseGroupCode(std::span<const uint8_t> line, uint32_t *value) {
+    size_t i = 0;
+    while (i < line.size() && IsBlank(static_cast<char>(line[i]))) ++i;
     uint32_t v = 0;
-    for (; *p != '\0' && !IsBlank(*p); ++p) {
-        if (*p < '0' || *p > '9') return false;
-        v = v * 10u + static_cast<uint32_t>(*p - '0');  // wraps, as an unsigned field does
+    for (; i < line.size() && line[i] != '\0' && !IsBlank(static_cast<char>(line[i])); ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+        v = v * 10u + static_cast<uint32_t>(line[i] - '0');  // wraps, as an unsigned field does
     }
     *value = v;
     return true;
+}
+
+bool ParseGroupCode(const char *line, uint32_t *value) {
+    return ParseGroupCode(std::span(reinterpret_cast<const uint8_t *>(line), std::strlen(line)), value);
 }
 
 // The value line of group code 0: one word, blanks around it allowed,
@@ -90,19 +95,27 @@ struct WindowLines {
 
     // FIReadTextLine, for a line that ends inside the window (at its break,
     // with the break's partner byte there to be looked at, or at maxLen
-    // bytes); false for any other.
-    bool ReadLine(char *dest, uint16_t maxLen) {
+    // bytes), its bytes left in place; false for any other.
+    bool TakeLine(std::span<const uint8_t> *line, uint16_t maxLen) {
         static constexpr uint8_t kBreaks[] = {'\n', '\r'};
         size_t left = bytes.size() - at;
         size_t stored = FIFindAnyOf(bytes.data() + at, left < maxLen ? left : maxLen, kBreaks);
         if (stored == left) return false;  // the line runs to the window's end
-        std::memcpy(dest, bytes.data() + at, stored);
-        dest[stored] = '\0';
+        *line = bytes.subspan(at, stored);
         at += stored;
         if (stored == maxLen) return true;
         uint8_t partner = bytes[at] == '\n' ? '\r' : '\n';
         if (++at == bytes.size()) return false;  // the partner byte lies past the window
         if (bytes[at] == partner) ++at;
+        return true;
+    }
+
+    // The same, the line copied into dest as FIReadTextLine stores it.
+    bool ReadLine(char *dest, uint16_t maxLen) {
+        std::span<const uint8_t> line;
+        if (!TakeLine(&line, maxLen)) return false;
+        std::memcpy(dest, line.data(), line.size());
+        dest[line.size()] = '\0';
         return true;
     }
 };
@@ -116,13 +129,16 @@ std::optional<uint16_t> DxfInWindow(FIReader *reader, char *line) {
         FIWindowTake(reader, w.at);
         return std::optional<uint16_t>(id);
     };
-    if (!w.SkipWhiteSpace() || !w.ReadLine(line, kMaxLineBytes)) return std::nullopt;
+    // Group codes and comments are looked at in place; only the value line,
+    // which the word test changes, is copied.
+    std::span<const uint8_t> codeLine, comment;
+    if (!w.SkipWhiteSpace() || !w.TakeLine(&codeLine, kMaxLineBytes)) return std::nullopt;
     for (;;) {
         uint32_t code = 0;
-        if (!ParseGroupCode(line, &code)) return answer(0);
+        if (!ParseGroupCode(codeLine, &code)) return answer(0);
         if (code == kEntityCode) break;
         if (code != kCommentCode) return answer(0);
-        if (!w.ReadLine(line, kMaxLineBytes) || !w.ReadLine(line, kMaxLineBytes)) return std::nullopt;
+        if (!w.TakeLine(&comment, kMaxLineBytes) || !w.TakeLine(&codeLine, kMaxLineBytes)) return std::nullopt;
     }
     if (!w.ReadLine(line, kMaxLineBytes)) return std::nullopt;
     return answer(IsSectionWord(line) ? kDxfText : 0);

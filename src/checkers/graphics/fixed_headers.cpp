@@ -3,6 +3,7 @@
 // record-triple format whose first three records are of types 8, 9 and 10.
 #include "checkers/checkers.h"
 #include "io/primitives.h"
+#include "io/window_words.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ uint16_t IconAnswerFromHeader(FIReader *r) {
 }
 
 bool ReadLE32At(FIReader *r, uint32_t offset, uint32_t *value) {
-    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && FIReadLE32(r, value) == 0;
+    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && fiio::ReadLE32(r, value) == 0;
 }
 
 bool IsAcceptedXwdByte(const XwdField &field, uint16_t c) {
@@ -86,8 +87,8 @@ uint16_t NetpbmAnswer(uint8_t kind) {
 
 // Reads one record header, marks its type and steps over its data.
 bool MarkRecord(FIReader *r, bool marks[]) {
-    int32_t word = FIReadLE16(r);
-    int32_t count = FIReadLE16(r);
+    int32_t word = fiio::ReadLE16(r);
+    int32_t count = fiio::ReadLE16(r);
     if (word < 0 || count < 0) return false;
     int type = (word >> 8) & kRecordTypeMask;
     if (type < kFirstRecordType || type > kLastRecordType) return false;

@@ -7,6 +7,7 @@
 #include "checkers/checkers.h"
 #include "checkers/graphics/text_lines.h"
 #include "io/head_cache.h"
+#include "io/held_head.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ uint32_t SequenceNumber(const uint8_t *field) {
 // (or that the file is too short to hold it), with the host left where
 // reading the record and its line break would have left it.
 bool HeadRulesOutFirstRecord(FIReader *reader) {
-    std::span<const uint8_t> head = FIHeadSpan(reader, kRecordBytes + kBreakBytes);
+    std::span<const uint8_t> head = FIHeldSpan(reader, kRecordBytes + kBreakBytes);
     if (head.data() == nullptr) return false;
     // A file shorter than a record is read to its end, and the walk fails.
     uint32_t after = static_cast<uint32_t>(head.size());

@@ -7,6 +7,7 @@
 // Read as one raw block into FIScratch; a group that runs past the block
 // counts as a match, because the structure simply goes on beyond what was read.
 #include "checkers/checkers.h"
+#include "io/first_block.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ bool IsFinalRecord(const Block &b, int32_t c) {
 
 uint16_t ClassifyBlock(const Block &b) {
     if (b.Size() < kShortestFile) return 0;
+    // Every record the walk can begin with stands at 0 unless a leading
+    // record does, and that opens with the record start too.
+    if (b.At(0) != kRecordStart) return 0;
     int32_t c = SkipLeadingRecord(b);
     if (c >= b.Size()) return 0;
     using GroupWalk = Walk (*)(const Block &, int32_t *);
@@ -101,8 +105,7 @@ uint16_t ClassifyBlock(const Block &b) {
 uint16_t FICheckTaggedRecords(FIReader *reader) {
     static_assert(kBlockSize <= kScratchSize);
     uint16_t got = 0;
-    if (FIRawSeek(reader->io, 0, IOSEEK_SET) != 0) return 0;
-    const uint8_t *block = FIRawBlock(reader, kBlockSize, &got);
+    const uint8_t *block = FIRawFirstBlock(reader, kBlockSize, &got);
     if (block == nullptr) return 0;
     return ClassifyBlock(Block(block, got));
 }

@@ -1,0 +1,34 @@
+#include "io/past_end.h"
+
+namespace {
+
+constexpr uint32_t kMaxHostOffset = 0x7FFFFFFFu;  // the host's Seek takes a signed 32-bit offset
+// The last file position from which a whole window lies within the head.
+constexpr uint32_t kLastHeadWindow = kHeadCacheSize - kReaderWindowSize;
+
+}  // namespace
+
+void FIReaderSeekPastTheEnd(FIReader *r, uint32_t offset) {
+    // The seek: the window ends by the file's end, so offset lies past it,
+    // and past the head; the reader is emptied there and the host sought.
+    r->windowLen = 0;
+    r->bytesLeft = 0;
+    r->windowPos = offset;
+    if (offset > kMaxHostOffset || r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(offset)) != 0) return;
+    // The refill that the read makes finds nothing: from the head's end
+    // where a window from offset would lie within the head, else from the
+    // host, which stands at offset already and has nothing there.
+    const FIHeadCache *head = FIHeldHead(r);
+    r->base = offset <= kLastHeadWindow ? head->bytes + head->length : r->window;
+    r->bytesLeft = -1;
+}
+
+int16_t FIReaderSeekToTheEnd(FIReader *r, uint32_t end) {
+    if (r->io->Seek(r->io, IOSEEK_END, 0) != 0) return -1;
+    // The window ends by the file's end and the head holds it all: the end
+    // lies past both, and the host stands there already.
+    r->windowLen = 0;
+    r->bytesLeft = 0;
+    r->windowPos = end;
+    return 0;
+}
