@@ -110,7 +110,7 @@ void ExpectAlike(uint16_t checker, const std::vector<std::vector<uint8_t>> &inpu
     EXPECT_GT(answered, 0) << "checker " << checker << ": no input is of its format";
 }
 
-constexpr uint16_t kMovie = 1705, kLayoutEarly = 1020, kLayoutLate = 1024, kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814;
+constexpr uint16_t kMovie = 1705, kLayoutEarly = 1020, kLayoutLate = 1024, kEmbeddedZip = 1803, kTar = 1807, kTaggedRecords = 1570, kMacPaint = 1518, kHtml = 1101, kXml = 1150, kMail = 1132, kDxfText = 1544, kIges = 1569, kXbm = 1571, kXpm = 1572, kEmbeddedLha = 1814, kFax = 1505;
 
 // An LHA header needs a level byte of 0, 1 or 2, which plain text never
 // holds: text with one such byte at the edges of the first block, and
@@ -393,6 +393,8 @@ TEST(CheckerGates, FirstBlockFromTheHeadAsFromTheHost) {
         {kXbm, "#define x_width 8\n#define x_height 8\nstatic unsigned char x_bits[] = {\n0x00 };\n"},
         {kXpm, "/* XPM */\nstatic char *x[] = {\n"},
         {kEmbeddedLha, std::string("xx-lh5-", 7) + std::string(13, 'x') + std::string(1, '\0')},
+        // pbmmake | pbmtog3 -reversebits: two blank lines' codes
+        {kFax, std::string("\x00\x28\x9b\x15\x00\x65\xb3\x02\xa0\x6c\x56\x00\x04\x40\x00\x04\x40\x00\x04\x40\x00\x04", 22)},
     };
     const size_t lengths[] = {0,    1,    4,    511,  512,  513,  1999, 2000, 2001, 2047,
                               2048, 2049, 4095, 4096, 4097, 6000, size_t(kHeadCacheSize) + 100};

@@ -7,6 +7,7 @@
 
 #include "checkers/checkers.h"
 #include "io/byte_scan.h"
+#include "io/first_block.h"
 #include "io/head_cache.h"
 
 #include <bit>
@@ -309,10 +310,8 @@ static_assert(!LineStartCanBePlain(), "every line start holds a byte that is not
 }  // namespace
 
 uint16_t FICheckFaxBitStream(FIReader *reader) {
-    IOObject *io = reader->io;
-    if (FIRawSeek(io, 0, IOSEEK_SET) != 0) return 0;
     uint16_t count = 0;
-    const uint8_t *block = FIRawBlock(reader, kFaxBlockSize, &count);
+    const uint8_t *block = FIRawFirstBlock(reader, kFaxBlockSize, &count);
     if (block == nullptr) return 0;
     if (count > kFaxBlockSize) return 0;
     // After the read, so that the host stands where the read leaves it.
