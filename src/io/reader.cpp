@@ -148,6 +148,8 @@ int16_t FIReaderReposition(FIReader *r, uint32_t offset, uint16_t mode) {
     r->bytesLeft = 0;
     r->windowPos = target;
     if (target > kMaxHostOffset) return -1;
+    // A seek from the end has put the host there already.
+    if (mode == IOSEEK_END) return 0;
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(target)) == 0 ? 0 : -1;
 }
 
