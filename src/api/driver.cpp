@@ -127,19 +127,28 @@ struct EntryWalk {
 
     uint16_t Try(size_t i, FIMatchTrace *trace) {
         const FIEntryHead &entryHead = FISignatureEntryHeads[i];
-        if (FailsBeforeReading(entryHead, *facts)) return 0;
-        if (exactExtensions && facts->extensionCut && DecidesByExtensionAlone(i)) {
-            setAsideByExtension = true;
-            return 0;
+        // A CHECK alone reads from wherever the reader stands.
+        if (entryHead.checkerAlone != 0) {
+            if (pending) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
+            pending = false;
+            return RunCheckerAlone(entryHead.checkerAlone, trace);
         }
-        if (uint32_t failsAt = FailingPosition(entryHead, *head); failsAt != 0) {
-            pendingPosition = failsAt;
-            pending = true;
-            return 0;
+        // Byte tests follow a REWIND or SEEK: the entry positions the reader itself.
+        if (entryHead.tested != 0) {
+            if (uint32_t failsAt = FailingPosition(entryHead, *head); failsAt != 0) {
+                pendingPosition = failsAt;
+                pending = true;
+                return 0;
+            }
+        } else {
+            if (FailsBeforeReading(entryHead, *facts)) return 0;
+            if (exactExtensions && facts->extensionCut && DecidesByExtensionAlone(i)) {
+                setAsideByExtension = true;
+                return 0;
+            }
+            if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
         }
-        if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
         pending = false;
-        if (entryHead.checkerAlone != 0) return RunCheckerAlone(entryHead.checkerAlone, trace);
         const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
         return FIMatchSignature(entry, reader, facts->extension, facts->isStorage, facts->classId, trace);
     }

@@ -415,6 +415,18 @@ constexpr size_t CheckersAlone() {
 }
 static_assert(CheckersAlone() == 34, "34 entries are a CHECK and nothing else");
 
+// What the driver takes for granted when it tries an entry by its head.
+constexpr bool HeadsAreOfOneKind() {
+    for (const FIEntryHead &head : kEntryHeads) {
+        bool testsBytes = head.tested != 0, checks = head.checkerAlone != 0;
+        bool factsFirst = head.classIdFirst || head.extensionLength != 0;
+        if (testsBytes && (!head.positionsFirst || factsFirst || checks)) return false;
+        if (checks && (head.positionsFirst || factsFirst)) return false;
+    }
+    return true;
+}
+static_assert(HeadsAreOfOneKind(), "byte tests follow a positioning; a CHECK alone neither positions nor tests facts");
+
 }  // namespace
 
 extern const FIEntryHead *const FISignatureEntryHeads = kEntryHeads.data();
