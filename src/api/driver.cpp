@@ -195,7 +195,11 @@ uint16_t WalkEntries(EntryWalk &walk, const uint64_t *byteZero, const EntrySet a
         for (; bits != 0; bits &= bits - 1) {
             size_t i = w * 64 + size_t(std::countr_zero(bits));
             if (i >= to) return 0;
-            if (i > entryNumber && AnyFailsAtByteZero(byteZero, entryNumber, i)) walk.PassedOverAtByteZero();
+            // An entry that tests bytes after positioning the reader does not
+            // care where those passed over left it, and its own outcome decides
+            // where the reader stands next.
+            if (i > entryNumber && FISignatureEntryHeads[i].tested == 0 && AnyFailsAtByteZero(byteZero, entryNumber, i))
+                walk.PassedOverAtByteZero();
             entryNumber = uint16_t(i + 1);
             FIMatchTrace trace;
             if (uint16_t id = walk.Try(i, &trace); id != 0) {
