@@ -113,10 +113,11 @@ struct EntryWalk {
     bool pending = true;
     bool setAsideByExtension = false;
 
-    // What the program CHECK alone does, without the interpreter.
-    uint16_t RunCheckerAlone(uint16_t checker, FIMatchTrace *trace) {
-        uint16_t answer = FIRunChecker(checker, reader);
-        if (answer != 0) trace->checker = checker;
+    // What the program CHECK alone does, without the interpreter or the
+    // look-up of its checker.
+    uint16_t RunCheckerAlone(size_t i, FIMatchTrace *trace) {
+        uint16_t answer = FISignatureCheckersAlone[i](reader);
+        if (answer != 0) trace->checker = FISignatureEntryHeads[i].checkerAlone;
         return answer;
     }
 
@@ -131,7 +132,7 @@ struct EntryWalk {
         if (entryHead.checkerAlone != 0) {
             if (pending) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
             pending = false;
-            return RunCheckerAlone(entryHead.checkerAlone, trace);
+            return RunCheckerAlone(i, trace);
         }
         // Byte tests follow a REWIND or SEEK: the entry positions the reader itself.
         if (entryHead.tested != 0) {

@@ -415,6 +415,16 @@ constexpr size_t CheckersAlone() {
 }
 static_assert(CheckersAlone() == 34, "34 entries are a CHECK and nothing else");
 
+// Every CHECK names a checker of the dispatch (ChecksMatchDispatch), so the
+// look-up below cannot come back empty at compile time.
+constexpr std::array<FICheckerFunction, kEntryCount> CheckerFunctionsAlone() {
+    std::array<FICheckerFunction, kEntryCount> run{};
+    for (size_t i = 0; i < kEntryCount; ++i)
+        if (kEntryHeads[i].checkerAlone != 0) run[i] = FindChecker(kEntryHeads[i].checkerAlone)->check;
+    return run;
+}
+constexpr std::array<FICheckerFunction, kEntryCount> kCheckersAlone = CheckerFunctionsAlone();
+
 // What the driver takes for granted when it tries an entry by its head.
 constexpr bool HeadsAreOfOneKind() {
     for (const FIEntryHead &head : kEntryHeads) {
@@ -430,6 +440,7 @@ static_assert(HeadsAreOfOneKind(), "byte tests follow a positioning; a CHECK alo
 }  // namespace
 
 extern const FIEntryHead *const FISignatureEntryHeads = kEntryHeads.data();
+extern const FICheckerFunction *const FISignatureCheckersAlone = kCheckersAlone.data();
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex = &kFirstByteIndex;
 extern const uint8_t *const FISignatureTable = kTable.data();
 extern const size_t FISignatureTableSize = kTable.size();

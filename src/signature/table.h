@@ -68,6 +68,11 @@ constexpr uint32_t FIHeadFailingPosition(const FIEntryHead &entry, const uint8_t
 // One per entry, in table order.
 extern const FIEntryHead *const FISignatureEntryHeads;
 
+// For each entry that is a CHECK alone, its checker; null for the others.
+struct FIReader;
+using FICheckerFunction = uint16_t (*)(FIReader *);
+extern const FICheckerFunction *const FISignatureCheckersAlone;
+
 // The entries a file can still match once its first byte is known, as a bit
 // set per value of that byte (bit i of word i / 64: entry i, in table order):
 // an entry whose first tested byte is the file's byte 0 and fails it is left
