@@ -316,3 +316,30 @@ TEST(Table, EncodesEntriesByteForByte) {
         EXPECT_EQ(actual, c.bytes) << "entry " << c.entry;
     }
 }
+
+// The driver tests an entry's first bytes against the file's head before it
+// runs it. An entry that rewinds and then seeks or skips is tested from where
+// those leave the reader, like one that seeks there at once.
+TEST(Table, EntryHeadsStartWhereALeadingSeekOrSkipLeavesTheReader) {
+    struct Case {
+        size_t entry;  // number, from 1
+        uint32_t offset;
+        const char *bytes;
+    };
+    const Case cases[] = {
+        {129, 65, "JPEG"},   // REWIND, SEEK(65), "JPEG8BIM"
+        {182, 128, "%PDF"},  // REWIND, SKIP(128), "%PDF-"
+        {31, 0, "1\xBE"},    // REWIND, "1", BE ...: nothing to move past
+    };
+    for (const Case &c : cases) {
+        const FIEntryHead &head = FISignatureEntryHeads[c.entry - 1];
+        EXPECT_TRUE(head.positionsFirst) << c.entry;
+        EXPECT_EQ(head.offset, c.offset) << c.entry;
+        const size_t n = std::strlen(c.bytes);
+        ASSERT_GE(head.tested, n) << c.entry;
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(head.bytes[i].test, kHeadEquals) << c.entry << " byte " << i;
+            EXPECT_EQ(head.bytes[i].a, uint8_t(c.bytes[i])) << c.entry << " byte " << i;
+        }
+    }
+}

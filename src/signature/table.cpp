@@ -406,7 +406,7 @@ constexpr size_t kTableSize = TableSize(kEntries);
 constexpr std::array<uint8_t, kTableSize> kTable = Assemble<kTableSize>(kEntries);
 static_assert(kTableSize <= 0xFFFF, "entry offsets fit 16 bits");
 constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts(kEntries);
-constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads(kEntries);
+constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads(kEntries, LeadingMoves::kAsPosition);
 constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex<kSignatureEntryWords>(kEntryHeads);
 constexpr size_t CheckersAlone() {
     size_t n = 0;

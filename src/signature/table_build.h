@@ -147,7 +147,30 @@ constexpr size_t AddHeadTests(FIEntryHead &head, const Entry &e, size_t at) {
     return at;
 }
 
-constexpr FIEntryHead HeadOf(const Entry &e) {
+// How an entry head takes a REWIND followed by SEEK n or by SKIP n.
+enum class LeadingMoves {
+    kAsTests,     // the SKIP's bytes are tests that pass any byte; a SEEK ends the head
+    kAsPosition,  // the tests start at n, as after SEEK n alone
+};
+
+// Where a REWIND and a SEEK or SKIP right after it leave the reader, and
+// where the instructions after them start; {0, at} when none follows.
+// With the file's bytes in hand past n, the REWIND, the SEEK and the
+// skipped bytes cannot fail, so the entry fails exactly where the first
+// byte refused after them is.
+struct Move {
+    uint32_t offset;
+    size_t next;
+};
+constexpr Move MoveAfterRewind(const Entry &e, size_t at) {
+    if (at + 1 >= e.size || e.bytes[at] != kEscape) return {0, at};
+    const uint8_t *op = e.bytes + at + 2;
+    if (e.bytes[at + 1] == kSeek) return {OperandLe32(op), at + EscapeLength(e.bytes + at)};
+    if (e.bytes[at + 1] == kSkip) return {op[0], at + EscapeLength(e.bytes + at)};
+    return {0, at};
+}
+
+constexpr FIEntryHead HeadOf(const Entry &e, LeadingMoves moves = LeadingMoves::kAsTests) {
     FIEntryHead head{};
     if (e.size < 2 || e.bytes[0] != kEscape) return head;
     const uint8_t code = e.bytes[1];
@@ -161,15 +184,22 @@ constexpr FIEntryHead HeadOf(const Entry &e) {
     }
     if (code == kRewind || code == kSeek) {
         head.offset = code == kSeek ? OperandLe32(op) : 0;
-        AddHeadTests(head, e, EscapeLength(e.bytes));
+        size_t at = EscapeLength(e.bytes);
+        if (code == kRewind && moves == LeadingMoves::kAsPosition) {
+            Move move = MoveAfterRewind(e, at);
+            head.offset = move.offset;
+            at = move.next;
+        }
+        AddHeadTests(head, e, at);
     }
     return head;
 }
 
 template <size_t N, class Item>
-constexpr std::array<FIEntryHead, N> EntryHeads(const Item (&entries)[N]) {
+constexpr std::array<FIEntryHead, N> EntryHeads(const Item (&entries)[N],
+                                                LeadingMoves moves = LeadingMoves::kAsTests) {
     std::array<FIEntryHead, N> heads{};
-    for (size_t i = 0; i < N; ++i) heads[i] = HeadOf(ProgramOf(entries[i]));
+    for (size_t i = 0; i < N; ++i) heads[i] = HeadOf(ProgramOf(entries[i]), moves);
     return heads;
 }
 
