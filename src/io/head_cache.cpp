@@ -1,4 +1,5 @@
 #include "io/head_cache.h"
+#include "io/held_head.h"
 
 #include "io/byte_scan.h"
 #include "io/identification.h"
@@ -35,9 +36,7 @@ inline bool Extend(FIHeadCache &cache, uint32_t want) {
 
 void FIHeadCacheFill(FIHeadCache &cache, uint32_t want) { Extend(cache, want < kHeadSize ? want : kHeadSize); }
 
-FIHeadCache *FIHeadOf(const FIReader *r) {
-    return r->context != nullptr && r->context->head.io == r->io ? &r->context->head : nullptr;
-}
+FIHeadCache *FIHeadOf(const FIReader *r) { return FIHeldHead(r); }
 
 void FIHeadCacheReset(FIHeadCache &cache, IOObject *io) {
     cache.io = io;
@@ -69,7 +68,7 @@ const uint8_t *FIHeadCacheExtendAndHold(FIHeadCache &cache, uint32_t want, uint3
 }
 
 const uint8_t *FIHeadCacheView(const FIReader *r, uint32_t want, uint32_t *length, bool *wholeFile) {
-    FIHeadCache *cache = FIHeadOf(r);
+    FIHeadCache *cache = FIHeldHead(r);
     return cache == nullptr ? nullptr : View(*cache, want, length, wholeFile);
 }
 
@@ -222,7 +221,7 @@ bool AllOfShortFileIn(const FIHeadCache &cache, uint32_t run, uint32_t count) {
 }  // namespace
 
 bool FIHeadAllPlain(const FIReader *r, uint32_t count) {
-    FIHeadCache *cache = FIHeadOf(r);
+    FIHeadCache *cache = FIHeldHead(r);
     if (cache == nullptr) return false;
     if (cache->plainRun >= count) return true;
     if (cache->plainRunEnds) return false;
@@ -234,7 +233,7 @@ bool FIHeadAllPlain(const FIReader *r, uint32_t count) {
 }
 
 uint32_t FIHeadAsciiRun(const FIReader *r, uint32_t count) {
-    FIHeadCache *cache = FIHeadOf(r);
+    FIHeadCache *cache = FIHeldHead(r);
     if (cache == nullptr) return 0;
     if (cache->asciiRun < count && !cache->asciiRunEnds && !AllOfShortFileIn(*cache, cache->asciiRun, count)) {
         uint32_t length = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/head_cache.h"
+#include "io/held_head.h"
 
 thread_local uint8_t FIScratch[kScratchSize];
 void *(*FIReaderAllocate)(size_t count, size_t size) = std::calloc;
@@ -25,7 +26,7 @@ bool PositionHostAtWindow(FIReader *r) {
 // carries one that holds them, with the host left just after them, as a
 // read of its own would leave it.
 bool ReadFromHead(const FIReader *r, uint32_t pos, void *buffer, uint32_t size, uint32_t *got) {
-    FIHeadCache *head = FIHeadOf(r);
+    FIHeadCache *head = FIHeldHead(r);
     if (head == nullptr || !FIHeadCacheRead(*head, pos, buffer, size, got)) return false;
     return r->io->Seek(r->io, IOSEEK_SET, static_cast<int32_t>(pos + *got)) == 0;
 }
@@ -34,7 +35,7 @@ bool ReadFromHead(const FIReader *r, uint32_t pos, void *buffer, uint32_t size, 
 // head holds the whole window there (or the file ends inside it): the
 // reader reads the head in place, and the host is not asked.
 bool WindowFromHead(FIReader *r, uint32_t *got) {
-    FIHeadCache *head = FIHeadOf(r);
+    FIHeadCache *head = FIHeldHead(r);
     uint32_t pos = r->windowPos, length = 0;
     if (head == nullptr || pos > kHeadCacheSize || kReaderWindowSize > kHeadCacheSize - pos) return false;
     // Past the end of a file the head holds whole: nothing more to read,
@@ -135,7 +136,7 @@ int16_t FIReaderReposition(FIReader *r, uint32_t offset, uint16_t mode) {
     }
     // A place the head already holds: the window becomes all of the head,
     // and the host is not asked.
-    if (FIHeadCache *head = FIHeadOf(r); head != nullptr && target < head->length) {
+    if (FIHeadCache *head = FIHeldHead(r); head != nullptr && target < head->length) {
         static_assert(kHeadCacheSize <= 0x7FFF, "a window of the whole head fits the count of bytes left");
         r->windowPos = 0;
         r->windowLen = head->length;
@@ -158,7 +159,7 @@ int16_t FIRawRead(IOObject *io, void *buffer, uint16_t size, uint16_t *got) { re
 int16_t FIRawRead(const FIReader *reader, void *buffer, uint16_t size, uint16_t *got) {
     IOObject *io = reader->io;
     uint32_t pos = 0, count = 0;
-    bool known = FIHeadOf(reader) != nullptr && io->Tell(io, &pos) == 0;
+    bool known = FIHeldHead(reader) != nullptr && io->Tell(io, &pos) == 0;
     if (known && ReadFromHead(reader, pos, buffer, size, &count)) {
         *got = static_cast<uint16_t>(count);
         return 0;
@@ -172,7 +173,7 @@ int16_t FIRawRead(const FIReader *reader, void *buffer, uint16_t size, uint16_t 
 const uint8_t *FIRawBlock(const FIReader *reader, uint16_t size, uint16_t *got) {
     IOObject *io = reader->io;
     uint32_t pos = 0, length = 0;
-    if (FIHeadCache *head = FIHeadOf(reader);
+    if (FIHeadCache *head = FIHeldHead(reader);
         head != nullptr && io->Tell(io, &pos) == 0 && pos <= kHeadCacheSize && size <= kHeadCacheSize - pos) {
         const uint8_t *bytes = FIHeadCacheHold(*head, pos + size, &length);
         uint32_t n = pos < length ? length - pos : 0;
