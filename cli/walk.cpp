@@ -35,8 +35,12 @@ public:
             std::string path = JoinPath(top.path, entry.name);
             if (rules_.Excluded(entry.name, path)) continue;
             EntryStep step = rules_.Visit(std::move(path), entry.type);
-            if (step.kind == EntryStep::Kind::Input) sink_(std::move(step.input));
-            if (step.kind == EntryStep::Kind::Folder) Enter(std::move(step.folder));   // may move `top`
+            switch (step.kind) {
+                case EntryStep::Kind::Nothing: break;
+                case EntryStep::Kind::File:
+                case EntryStep::Kind::Failed: sink_(step.TakeInput()); break;
+                case EntryStep::Kind::Folder: Enter(step.TakeFolder()); break;   // may move `top`
+            }
         }
     }
 

@@ -40,21 +40,37 @@ FolderHandle OpenFolder(FolderToRead &folder) {
     return FolderHandle(dir);
 }
 
-EntryStep InputStep(Input input) {
+EntryStep FileStep(std::string path) {
     EntryStep step;
-    step.kind = EntryStep::Kind::Input;
-    step.input = std::move(input);
+    step.kind = EntryStep::Kind::File;
+    step.path = std::move(path);
+    return step;
+}
+
+EntryStep FailedStep(std::string path, std::string error) {
+    EntryStep step;
+    step.kind = EntryStep::Kind::Failed;
+    step.path = std::move(path);
+    step.error = std::move(error);
     return step;
 }
 
 EntryStep FolderStep(std::string path, const struct stat &st, FolderDescriptor descriptor = {}) {
     EntryStep step;
     step.kind = EntryStep::Kind::Folder;
-    step.folder = {std::move(path), st.st_dev, st.st_ino, std::move(descriptor)};
+    step.path = std::move(path);
+    step.dev = st.st_dev;
+    step.ino = st.st_ino;
+    step.descriptor = std::move(descriptor);
     return step;
 }
 
 }  // namespace
+
+Input EntryStep::TakeInput() {
+    if (kind == Kind::Failed) return FailedInput(std::move(path), std::move(error));
+    return PathInput(std::move(path), true);
+}
 
 bool WalkRules::Excluded(const std::string &name, const std::string &path) const {
     for (const std::string &pattern : options_.excludes)
@@ -80,22 +96,22 @@ bool WalkRules::VisitOpened(const std::string &path, EntryStep &step) const {
 }
 
 EntryStep WalkRules::Visit(std::string path, unsigned char type) const {
-    if (type == DT_REG) return InputStep(PathInput(std::move(path), true));
+    if (type == DT_REG) return FileStep(std::move(path));
     EntryStep step;
     if (type == DT_DIR && VisitOpened(path, step)) return step;
     if (type == DT_LNK && !options_.follow) return step;
     struct stat st;
     bool follow = type == DT_LNK || (type == DT_UNKNOWN && options_.follow);
     int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-    if (rc != 0) return InputStep(FailedInput(std::move(path), std::strerror(errno)));
+    if (rc != 0) return FailedStep(std::move(path), std::strerror(errno));
     if (S_ISLNK(st.st_mode)) return step;   // DT_UNKNOWN that turned out a link, without --follow
     if (S_ISDIR(st.st_mode)) {
         // -x: a folder on another file system (a mount point) is left out, as find -xdev does.
         if (OnOtherFileSystem(st.st_dev)) return step;
         return FolderStep(std::move(path), st);
     }
-    if (const char *reason = NotAFileReason(st.st_mode)) return InputStep(FailedInput(std::move(path), reason));
-    return InputStep(PathInput(std::move(path), true));
+    if (const char *reason = NotAFileReason(st.st_mode)) return FailedStep(std::move(path), reason);
+    return FileStep(std::move(path));
 }
 
 bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries) {
@@ -116,11 +132,6 @@ bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries) {
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
     return true;
-}
-
-std::string JoinPath(const std::string &folder, const std::string &name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
-    return folder + '/' + name;
 }
 
 Input PathInput(std::string path, bool knownRegular) {

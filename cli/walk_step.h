@@ -30,10 +30,18 @@ struct FolderToRead {
 
 // What one entry of a folder comes to.
 struct EntryStep {
-    enum class Kind { Nothing, Input, Folder };
+    enum class Kind { Nothing, File, Failed, Folder };
     Kind kind = Kind::Nothing;
-    Input input;            // Kind::Input: a file to identify, or why it cannot be
-    FolderToRead folder;    // Kind::Folder: a sub-folder to walk
+    std::string path;
+    std::string error;              // Kind::Failed: why it cannot be identified
+    dev_t dev = 0;                  // Kind::Folder: its identity, and the
+    ino_t ino = 0;                  // descriptor it is open as, if it is
+    FolderDescriptor descriptor;
+
+    // Kind::File or Kind::Failed: the input to hand on.
+    Input TakeInput();
+    // Kind::Folder: the folder to read.
+    FolderToRead TakeFolder() { return {std::move(path), dev, ino, std::move(descriptor)}; }
 };
 
 // The reason given for a folder that is one of its own ancestors.
@@ -65,7 +73,11 @@ private:
 // errno set, where it cannot be opened or read.
 bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries);
 
-std::string JoinPath(const std::string &folder, const std::string &name);
+inline std::string JoinPath(const std::string &folder, const std::string &name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + '/' + name;
+}
+
 Input PathInput(std::string path, bool knownRegular);
 Input FailedInput(std::string path, std::string error);
 

@@ -32,7 +32,7 @@ std::vector<WalkItem> Entries(const FolderToRead &folder, const std::vector<Fold
         if (rules.Excluded(entry.name, path)) continue;
         if (rules.TypeDecides(entry.type)) {
             EntryStep step = rules.Visit(std::move(path), entry.type);
-            if (step.kind == EntryStep::Kind::Input) items.push_back({std::move(step.input), nullptr});
+            if (step.kind == EntryStep::Kind::File) items.push_back({step.TakeInput(), nullptr});
             continue;
         }
         auto next = std::make_unique<WalkTask>();
@@ -65,8 +65,8 @@ std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
     } else {
         EntryStep step = rules.Visit(std::move(task.path), task.type);
         if (step.kind == EntryStep::Kind::Nothing) return {};
-        if (step.kind == EntryStep::Kind::Input) return OneInput(std::move(step.input));
-        folder = std::move(step.folder);
+        if (step.kind != EntryStep::Kind::Folder) return OneInput(step.TakeInput());
+        folder = step.TakeFolder();
     }
     if (BeingWalked(task.parent.get(), folder)) return OneInput(FailedInput(std::move(folder.path), kLoopError));
     std::vector<FolderEntry> entries;
