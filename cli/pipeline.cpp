@@ -30,6 +30,20 @@ bool ListsItsReader(const std::string &path) {
     return ::statfs(path.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
+// Tries for the window's lock this many times before sleeping on it: it is
+// held for a few hundred nanoseconds at a time, far less than a sleep and
+// a wake-up cost, and on a big walk every worker takes it once a folder.
+constexpr int kLockSpins = 200;
+
+// Takes lock, spinning a little first.
+void Relock(std::unique_lock<std::mutex> &lock) {
+    for (int i = 0; i < kLockSpins; ++i) {
+        if (lock.try_lock()) return;
+        __builtin_ia32_pause();
+    }
+    lock.lock();
+}
+
 }  // namespace
 
 Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progress)
@@ -116,7 +130,7 @@ void Pipeline::Append(std::unique_ptr<Piece> piece) {
 void Pipeline::PublishLocked(Piece *first, Piece *last) {
     size_t count = 0;
     for (Piece *p = first;; p = p->next.get()) {
-        (p->task ? readySteps_ : readyRuns_).push(p);
+        (p->task ? readySteps_ : readyRuns_).push({p->place.data(), p->place.size(), p});
         ++count;
         if (p == last) break;
     }
@@ -213,9 +227,9 @@ void Pipeline::WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty) {
 // The earliest ready piece, leaving a step that would read further into a
 // full window; null when there is none to claim.
 Pipeline::Piece *Pipeline::ClaimLocked() {
-    Piece *run = readyRuns_.empty() ? nullptr : readyRuns_.top();
-    Piece *step = readySteps_.empty() ? nullptr : readySteps_.top();
-    bool stepFirst = step != nullptr && (run == nullptr || step->place < run->place);
+    Piece *run = readyRuns_.empty() ? nullptr : readyRuns_.top().piece;
+    Piece *step = readySteps_.empty() ? nullptr : readySteps_.top().piece;
+    bool stepFirst = step != nullptr && (run == nullptr || LaterPlace()(readyRuns_.top(), readySteps_.top()));
     Piece *claimed = stepFirst && MayReadFurther(step) ? step : run;
     if (claimed == nullptr) return nullptr;
     (claimed == step ? readySteps_ : readyRuns_).pop();
@@ -238,7 +252,7 @@ void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
         bool alone = expansion.first == nullptr;
         std::vector<Outcome> outcomes;
         if (alone) IdentifyInto(expansion.leading, outcomes);
-        lock.lock();
+        Relock(lock);
         SpliceLocked(piece, expansion);
         if (alone) piece.outcomes = std::move(outcomes);
         if (alone || piece.inputs.empty()) {
@@ -248,7 +262,7 @@ void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
     }
     lock.unlock();
     IdentifyInto(piece.inputs, piece.outcomes);
-    lock.lock();
+    Relock(lock);
     CompleteLocked(piece, lock);
 }
 

@@ -22,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -69,10 +70,20 @@ private:
         bool claimed = false;               // a thread has taken it on
         bool done = false;
     };
-    struct LaterPlace {
-        bool operator()(const Piece *a, const Piece *b) const { return b->place < a->place; }
+    // A ready piece and its place, which the queue compares without going
+    // through the piece: claims are made under the lock, on pieces long
+    // out of the cache.
+    struct Ready {
+        const uint64_t *place;
+        size_t depth;
+        Piece *piece;
     };
-    using ReadyQueue = std::priority_queue<Piece *, std::vector<Piece *>, LaterPlace>;
+    struct LaterPlace {
+        bool operator()(const Ready &a, const Ready &b) const {
+            return std::lexicographical_compare(b.place, b.place + b.depth, a.place, a.place + a.depth);
+        }
+    };
+    using ReadyQueue = std::priority_queue<Ready, std::vector<Ready>, LaterPlace>;
     // What a taken step stands for: its leading inputs, identified by the
     // worker that took it, and the pieces that follow them.
     struct Expansion {
