@@ -17,9 +17,9 @@ namespace {
 // for every hand-over: 128 rather than 32 took a tenth off its time on a
 // 188,000-file tree.
 constexpr size_t kBatchSize = 128;
-// Runs' worth of inputs in the window per worker: enough to keep every
-// worker busy while a slow one holds up the front, little enough to bound
-// memory.
+// Runs' worth of inputs, and of outcomes waiting to be written, in the
+// window per worker: enough to keep every worker busy while a slow one
+// holds up the front, little enough to bound memory.
 constexpr size_t kBatchesPerJob = 8;
 
 // What a folder of procfs lists (the process's own descriptors, its

@@ -14,10 +14,15 @@
 //
 // Whichever worker completes the front of the window takes every completed
 // piece off it and writes them with the lock released; one thread writes at
-// a time. The window is bounded: past its limit only the front may be read
-// further, so a huge tree never sits in memory at once. With one job there
-// are no threads: each input is identified and reported as it is
-// submitted, and folders are walked on the calling thread.
+// a time. The window is bounded, so a huge tree never sits in memory at
+// once: the producer waits while it holds its limit of inputs, and once
+// that many outcomes wait for a slow piece before them, no folder is read
+// further but the one at the front (runs already there are still
+// identified). What it holds beyond the limit is at most the folders being
+// read, as the walk on one thread holds the folders it is in. The main
+// thread works too once everything is submitted. With one job there are no
+// threads: each input is identified and reported as it is submitted, and
+// folders are walked on the calling thread.
 #pragma once
 
 #include <sys/stat.h>
@@ -122,7 +127,8 @@ private:
     Reporter &reporter_;
     Progress &progress_;
     const unsigned jobs_;
-    const size_t windowLimit_;
+    const size_t windowLimit_;         // inputs the producer may have in the window, and outcomes
+                                       // that may wait before folders are read further
     std::vector<Input> pending_;       // the producer's run being filled; no lock needed
     uint64_t inputsSeen_ = 0;          // every input submitted or found by a walk
     bool finished_ = false;
