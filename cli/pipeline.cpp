@@ -35,11 +35,20 @@ bool ListsItsReader(const std::string &path) {
 // a wake-up cost, and on a big walk every worker takes it once a folder.
 constexpr int kLockSpins = 200;
 
+// Tells the processor that this thread is spinning, where it has a way to.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // Takes lock, spinning a little first.
 void Relock(std::unique_lock<std::mutex> &lock) {
     for (int i = 0; i < kLockSpins; ++i) {
         if (lock.try_lock()) return;
-        __builtin_ia32_pause();
+        SpinPause();
     }
     lock.lock();
 }
