@@ -68,8 +68,9 @@ void IdentifyOpened(IOObject *io, Outcome &outcome) {
     io->Close(io);
 }
 
+// outcome.path holds the input's path already.
 void IdentifyPath(const Input &input, Outcome &outcome) {
-    const std::string &toOpen = input.openPath.empty() ? input.path : input.openPath;
+    const std::string &toOpen = input.openPath.empty() ? outcome.path : input.openPath;
     const char *path = toOpen.c_str();
     IOObject *io = nullptr;
     // The host opens with O_NONBLOCK and refuses anything but a regular
@@ -104,7 +105,7 @@ const char *NotAFileReason(unsigned mode) {
 
 Outcome Identify(Input &input) {
     Outcome outcome;
-    outcome.path = input.path;
+    outcome.path = std::move(input.path);
     try {
         switch (input.kind) {
             case Input::Kind::Path:
@@ -115,7 +116,7 @@ Outcome Identify(Input &input) {
                 IdentifyMemory(input.bytes.data(), input.bytes.size(), nullptr, outcome);
                 input.bytes = {};
                 break;
-            case Input::Kind::Failed: outcome.error = input.error; break;
+            case Input::Kind::Failed: outcome.error = std::move(input.error); break;
         }
     } catch (...) {
         outcome.identified = false;

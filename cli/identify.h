@@ -5,8 +5,9 @@
 
 namespace fid {
 
-// Identifies input; never throws. A path that is not a regular file is
-// refused without being opened for reading.
+// Identifies input, taking what it holds (its path goes to the outcome);
+// never throws. A path that is not a regular file is refused without being
+// opened for reading.
 Outcome Identify(Input &input);
 
 // Why a path cannot be identified as a file, from its stat mode; null when

@@ -68,21 +68,24 @@ fid::Input BadListedPath(std::string path) {
 // Hands every input to the pipeline: the command-line paths first, then the
 // list. Returns the reason the list could not be read to its end, or "".
 std::string FeedInputs(const fid::Options &options, fid::PathList &list, fid::Pipeline &pipeline,
-                       const fid::Reporter &reporter, uint64_t &submitted) {
+                       const fid::Reporter &reporter) {
     fid::InputSink submit = [&](fid::Input &&input) {
         // Once standard output is gone (a reader that closed the pipe), the
         // rest is not identified: nobody would see it.
         if (reporter.WriteErrno() != 0) return;
-        ++submitted;
         pipeline.Submit(std::move(input));
     };
-    for (const std::string &path : options.paths) fid::ExpandPath(path, options, submit);
+    fid::FolderSink walk = [&](const std::string &root, const struct stat &st) {
+        if (reporter.WriteErrno() != 0) return;
+        pipeline.SubmitFolder(root, st);
+    };
+    for (const std::string &path : options.paths) fid::ExpandPath(path, options, submit, walk);
     if (options.filesFrom.empty()) return {};
     return list.ForEach(
         options.nulSeparated,
         [&](std::string &&path) {
             if (path.find('\0') != std::string::npos) submit(BadListedPath(std::move(path)));
-            else fid::ExpandPath(path, options, submit);
+            else fid::ExpandPath(path, options, submit, walk);
         },
         [&] { pipeline.BeforeWaiting(); });
 }
@@ -151,11 +154,9 @@ int Run(const fid::Options &options) {
     progress.Start();
     reporter.Begin();
     {
-        fid::Pipeline pipeline(options.jobs, reporter);
-        uint64_t submitted = 0;
-        listError = FeedInputs(options, list, pipeline, reporter, submitted);
-        progress.SetTotal(submitted);   // everything is in: the total is known now
-        pipeline.Finish();
+        fid::Pipeline pipeline(options, reporter, progress);
+        listError = FeedInputs(options, list, pipeline, reporter);
+        pipeline.Finish();   // tells the progress line the total once it is known
     }
     reporter.Flush();
     progress.Stop();

@@ -1,34 +1,81 @@
 #include "pipeline.h"
 
+#include <linux/magic.h>
 #include <sched.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
 
 #include "identify.h"
+#include "walk.h"
 
 namespace fid {
 namespace {
 
-// Inputs per hand-over: identifying one takes microseconds, so handing them
-// over one by one would spend as long on locks and wake-ups. The walking
-// thread pays for every hand-over and is the one thread all others wait
-// on: 128 rather than 32 took a tenth off its time on a 188,000-file tree.
+// Inputs per run: identifying one takes microseconds, so handing them over
+// one by one would spend as long on locks and wake-ups. The producer pays
+// for every hand-over: 128 rather than 32 took a tenth off its time on a
+// 188,000-file tree.
 constexpr size_t kBatchSize = 128;
-// Batches in flight per worker: enough to keep every worker busy while a
-// slow one holds up the front, little enough to bound memory.
+// Runs' worth of inputs, and of outcomes waiting to be written, in the
+// window per worker: enough to keep every worker busy while a slow one
+// holds up the front, little enough to bound memory.
 constexpr size_t kBatchesPerJob = 8;
+
+// What a folder of procfs lists (the process's own descriptors, its
+// threads) depends on the thread that reads it: such a walk stays on the
+// thread that walks with one job, so that it lists the same.
+bool ListsItsReader(const std::string &path) {
+    struct statfs fs;
+    return ::statfs(path.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// Tries for the window's lock this many times before sleeping on it: it is
+// held for a few hundred nanoseconds at a time, far less than a sleep and
+// a wake-up cost, and on a big walk every worker takes it once a folder.
+constexpr int kLockSpins = 200;
+
+// Tells the processor that this thread is spinning, where it has a way to.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Takes lock, spinning a little first.
+void Relock(std::unique_lock<std::mutex> &lock) {
+    for (int i = 0; i < kLockSpins; ++i) {
+        if (lock.try_lock()) return;
+        SpinPause();
+    }
+    lock.lock();
+}
 
 }  // namespace
 
-Pipeline::Pipeline(unsigned jobs, Reporter &reporter)
-    : reporter_(reporter), jobs_(jobs), windowLimit_(size_t(jobs) * kBatchesPerJob) {
+Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progress)
+    : options_(options),
+      reporter_(reporter),
+      progress_(progress),
+      jobs_(options.jobs),
+      windowLimit_(size_t(options.jobs) * kBatchesPerJob * kBatchSize) {
     if (jobs_ <= 1) return;
+    // Workers start workers; the list must not move under a thread that reads it.
     workers_.reserve(jobs_);
     pending_.reserve(kBatchSize);
 }
 
-Pipeline::~Pipeline() { Finish(); }
+Pipeline::~Pipeline() {
+    Finish();
+    // One piece at a time: the chain is not torn down by recursion.
+    while (front_ != nullptr) front_ = std::move(front_->next);
+}
 
 void Pipeline::Submit(Input &&input) {
     if (jobs_ <= 1) {
+        ++inputsSeen_;
         reporter_.Report(Identify(input));
         return;
     }
@@ -36,26 +83,69 @@ void Pipeline::Submit(Input &&input) {
     if (pending_.size() >= kBatchSize) SubmitPending();
 }
 
-void Pipeline::SubmitPending() {
-    if (pending_.empty()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    roomAvailable_.wait(lock, [this] { return window_.size() < windowLimit_; });
-    producerWaiting_ = false;
-    window_.push_back(Batch{std::move(pending_), {}, false});
-    pending_ = {};
-    pending_.reserve(kBatchSize);
-    // Workers start as batches arrive and only while none waits for work,
-    // so a run over a few files starts few threads, and a new thread is not
-    // started where an idle one would take the batch.
-    if (idleWorkers_ == 0 && workers_.size() < jobs_) StartWorkerLocked();
-    if (workers_.empty()) {
-        // Not even one thread could be started: identify here instead.
-        ClaimAndIdentify(lock);
+void Pipeline::SubmitFolder(const std::string &root, const struct stat &st) {
+    if (jobs_ <= 1 || ListsItsReader(root)) {
+        WalkHere(root, st);
         return;
     }
-    bool wake = idleWorkers_ != 0;
-    lock.unlock();
-    if (wake) workAvailable_.notify_one();
+    SubmitPending();
+    auto piece = std::make_unique<Piece>();
+    piece->task = std::make_unique<WalkTask>(WalkTask::Root(root, st));
+    Append(std::move(piece));
+}
+
+void Pipeline::WalkHere(const std::string &root, const struct stat &st) {
+    WalkFolder(root, st, options_, [this](Input &&input) {
+        // Once standard output is gone (a reader that closed the pipe), the
+        // rest is not identified: nobody would see it.
+        if (reporter_.WriteErrno() == 0) Submit(std::move(input));
+    });
+}
+
+void Pipeline::SubmitPending() {
+    if (pending_.empty()) return;
+    auto piece = std::make_unique<Piece>();
+    piece->inputs = std::move(pending_);
+    pending_ = {};
+    pending_.reserve(kBatchSize);
+    Append(std::move(piece));
+}
+
+void Pipeline::Append(std::unique_ptr<Piece> piece) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    WaitForProducerLocked(lock, ProducerWait::Room);
+    producerWaiting_ = false;
+    piece->place = {nextPlace_++};
+    piece->held = piece->task ? 1 : piece->inputs.size();
+    held_ += piece->held;
+    if (piece->task) ++stepsLeft_;
+    else inputsSeen_ += piece->inputs.size();
+    Piece *appended = piece.get();
+    if (back_ == nullptr) front_ = std::move(piece);
+    else back_->next = std::move(piece);
+    back_ = appended;
+    PublishLocked(appended, appended);
+    if (workers_.empty()) {
+        // Not even one thread could be started: the work is done here.
+        draining_ = true;
+        WorkLocked(lock, true);
+        draining_ = false;
+    }
+}
+
+// Makes the pieces from first to last ready, and wakes or starts workers
+// for them. Workers start only while none waits for work, so a run over a
+// few files starts few threads.
+void Pipeline::PublishLocked(Piece *first, Piece *last) {
+    size_t count = 0;
+    for (Piece *p = first;; p = p->next.get()) {
+        (p->task ? readySteps_ : readyRuns_).push({p->place.data(), p->place.size(), p});
+        ++count;
+        if (p == last) break;
+    }
+    size_t woken = std::min<size_t>(count, idleWorkers_);
+    for (size_t i = 0; i < woken; ++i) workAvailable_.notify_one();
+    if (woken < count && workers_.size() < jobs_) StartWorkerLocked();
 }
 
 void Pipeline::BeforeWaiting() {
@@ -71,15 +161,41 @@ void Pipeline::BeforeWaiting() {
 }
 
 void Pipeline::Finish() {
-    if (jobs_ <= 1) return;
+    if (finished_) return;
+    finished_ = true;
+    if (jobs_ <= 1) {
+        progress_.SetTotal(inputsSeen_);
+        return;
+    }
     SubmitPending();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         closing_ = true;
+        if (stepsLeft_ == 0) progress_.SetTotal(inputsSeen_);
+        // With nothing more to submit, this thread works too, until the
+        // window is empty; then no worker starts another, and the list of
+        // workers holds still.
+        WorkLocked(lock, true);
     }
     workAvailable_.notify_all();
     for (std::thread &worker : workers_) worker.join();
     workers_.clear();
+}
+
+// The producer waits for room in the window; it is woken only once there
+// is room, not by every piece written.
+void Pipeline::WaitForProducerLocked(std::unique_lock<std::mutex> &lock, ProducerWait wait) {
+    producerWait_ = wait;
+    producerAwoken_.wait(lock, [this] { return ProducerMayGoOnLocked(); });
+    producerWait_ = ProducerWait::None;
+}
+
+bool Pipeline::ProducerMayGoOnLocked() const {
+    switch (producerWait_) {
+        case ProducerWait::None: return false;
+        case ProducerWait::Room: return held_ < windowLimit_;
+    }
+    return false;
 }
 
 void Pipeline::StartWorkerLocked() {
@@ -96,64 +212,188 @@ void Pipeline::Work() {
     // that cannot be had, the worker shares the process's table as before.
     ::unshare(CLONE_FILES);
     std::unique_lock<std::mutex> lock(mutex_);
+    WorkLocked(lock, false);
+}
+
+// Claims and does pieces until there are none left: for a worker, once the
+// producer is done and the window is empty; untilEmpty (the producer doing
+// the work itself), once the window is empty. Called and returns with the
+// lock held.
+void Pipeline::WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty) {
     for (;;) {
+        if (Piece *piece = ClaimLocked()) {
+            Take(*piece, lock);
+            continue;
+        }
+        if (front_ == nullptr && (closing_ || untilEmpty)) return;
+        if (!readySteps_.empty()) heldBack_ = true;
         ++idleWorkers_;
-        workAvailable_.wait(lock, [this] { return closing_ || nextToClaim_ < base_ + window_.size(); });
+        workAvailable_.wait(lock);
         --idleWorkers_;
-        if (nextToClaim_ >= base_ + window_.size()) return;   // closing, nothing left to claim
-        ClaimAndIdentify(lock);
     }
 }
 
-// Takes the next unclaimed batch, identifies it with the lock released, and
-// writes whatever that completes. Called and returns with the lock held.
-void Pipeline::ClaimAndIdentify(std::unique_lock<std::mutex> &lock) {
-    uint64_t number = nextToClaim_++;
-    std::vector<Input> inputs = std::move(window_[number - base_].inputs);
+// The earliest ready piece, leaving a step that would read further into a
+// full window; null when there is none to claim.
+Pipeline::Piece *Pipeline::ClaimLocked() {
+    Piece *run = readyRuns_.empty() ? nullptr : readyRuns_.top().piece;
+    Piece *step = readySteps_.empty() ? nullptr : readySteps_.top().piece;
+    bool stepFirst = step != nullptr && (run == nullptr || LaterPlace()(readyRuns_.top(), readySteps_.top()));
+    Piece *claimed = stepFirst && MayReadFurther(step) ? step : run;
+    if (claimed == nullptr) return nullptr;
+    (claimed == step ? readySteps_ : readyRuns_).pop();
+    claimed->claimed = true;
+    return claimed;
+}
+
+// A full window is read further only at its front, which keeps the output
+// moving however far the rest has got.
+bool Pipeline::MayReadFurther(const Piece *step) const { return unwritten_ < windowLimit_ || step == front_.get(); }
+
+// Does a claimed piece with the lock released. Called and returns with the
+// lock held.
+void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
+    if (piece.task != nullptr) {
+        lock.unlock();
+        Expansion expansion = Expand(piece);
+        // Nothing after the leading inputs: they are identified before the
+        // lock is taken again, once for the whole folder.
+        bool alone = expansion.first == nullptr;
+        std::vector<Outcome> outcomes;
+        if (alone) IdentifyInto(expansion.leading, outcomes);
+        Relock(lock);
+        SpliceLocked(piece, expansion);
+        if (alone) piece.outcomes = std::move(outcomes);
+        if (alone || piece.inputs.empty()) {
+            CompleteLocked(piece, lock);
+            return;
+        }
+    }
     lock.unlock();
-    std::vector<Outcome> outcomes;
+    IdentifyInto(piece.inputs, piece.outcomes);
+    Relock(lock);
+    CompleteLocked(piece, lock);
+}
+
+// Takes the piece's step: its leading inputs, up to a run's worth, and the
+// pieces for the rest, in order, placed under the piece's own place.
+Pipeline::Expansion Pipeline::Expand(Piece &piece) {
+    std::vector<WalkItem> items;
+    // Once standard output is gone, a walk goes no further: nobody would see it.
+    if (reporter_.WriteErrno() == 0) items = TakeStep(*piece.task, options_);
+    piece.task.reset();
+    Expansion expansion;
+    size_t i = 0;
+    while (i < items.size() && items[i].task == nullptr && expansion.leading.size() < kBatchSize)
+        expansion.leading.push_back(std::move(items[i++].input));
+    expansion.inputs = expansion.held = expansion.leadingHeld = expansion.leading.size();
+    uint64_t index = 0;
+    while (i < items.size()) {
+        auto next = std::make_unique<Piece>();
+        next->place = piece.place;
+        next->place.push_back(index++);
+        if (items[i].task != nullptr) {
+            next->task = std::move(items[i++].task);
+            next->held = 1;
+            ++expansion.steps;
+        } else {
+            while (i < items.size() && items[i].task == nullptr && next->inputs.size() < kBatchSize)
+                next->inputs.push_back(std::move(items[i++].input));
+            next->held = next->inputs.size();
+            expansion.inputs += next->inputs.size();
+        }
+        expansion.held += next->held;
+        Piece *added = next.get();
+        if (expansion.first == nullptr) expansion.first = std::move(next);
+        else expansion.last->next = std::move(next);
+        expansion.last = added;
+    }
+    return expansion;
+}
+
+// Puts what a step came to in its place: the leading inputs in the piece
+// itself, the rest after it, ready.
+void Pipeline::SpliceLocked(Piece &piece, Expansion &expansion) {
+    held_ -= piece.held;
+    piece.held = expansion.leadingHeld;
+    held_ += expansion.held;
+    inputsSeen_ += expansion.inputs;
+    stepsLeft_ += expansion.steps;
+    piece.inputs = std::move(expansion.leading);
+    if (expansion.first != nullptr) {
+        Piece *first = expansion.first.get();
+        expansion.last->next = std::move(piece.next);
+        if (back_ == &piece) back_ = expansion.last;
+        piece.next = std::move(expansion.first);
+        PublishLocked(first, expansion.last);
+    }
+    StepTakenLocked();
+}
+
+void Pipeline::StepTakenLocked() {
+    --stepsLeft_;
+    // Every walk read and nothing more to come: the total is known.
+    if (stepsLeft_ == 0 && closing_) progress_.SetTotal(inputsSeen_);
+}
+
+void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) {
     outcomes.reserve(inputs.size());
     for (Input &input : inputs) outcomes.push_back(Identify(input));
-    lock.lock();
-    // Batches before `number` may have been reported meanwhile; the index
-    // is taken again under the lock.
-    Batch &batch = window_[number - base_];
-    batch.outcomes = std::move(outcomes);
-    batch.done = true;
-    if (number == base_) WriteReady(lock);
+    inputs = {};
 }
 
-// Takes the completed batches off the front of the window, in order, and
-// makes room for the producer.
-std::vector<Outcome> Pipeline::TakeReadyLocked() {
-    std::vector<Outcome> ready;
-    while (!window_.empty() && window_.front().done) {
-        for (Outcome &outcome : window_.front().outcomes) ready.push_back(std::move(outcome));
-        window_.pop_front();
-        ++base_;
+void Pipeline::CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock) {
+    piece.done = true;
+    piece.unwritten = std::max<size_t>(piece.outcomes.size(), 1);
+    unwritten_ += piece.unwritten;
+    if (&piece == front_.get()) WriteReady(lock);
+}
+
+// Takes the completed pieces off the front of the window, in order, into
+// taken (their outcomes are read with the lock released), and makes room
+// for the producer and for workers held back.
+void Pipeline::TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken) {
+    while (front_ != nullptr && front_->done) {
+        held_ -= front_->held;
+        unwritten_ -= front_->unwritten;
+        std::unique_ptr<Piece> done = std::move(front_);
+        front_ = std::move(done->next);
+        taken.push_back(std::move(done));
     }
-    if (!ready.empty()) roomAvailable_.notify_one();
-    return ready;
+    if (taken.empty()) return;
+    if (front_ == nullptr) back_ = nullptr;
+    if (ProducerMayGoOnLocked()) producerAwoken_.notify_one();
+    if (front_ == nullptr && (closing_ || draining_)) {
+        workAvailable_.notify_all();   // all done: the workers may go
+    } else if (heldBack_ && unwritten_ < windowLimit_) {
+        heldBack_ = false;
+        workAvailable_.notify_all();
+    } else if (heldBack_ && front_ != nullptr && !front_->claimed && front_->task != nullptr) {
+        workAvailable_.notify_one();   // the front may be read further whatever the window holds
+    }
 }
 
 // Writes what is ready with the lock released, so that workers go on
-// claiming and finishing batches while output waits on a terminal or a pipe.
+// claiming and finishing pieces while output waits on a terminal or a pipe.
 // One thread writes at a time, which keeps the input order: one that finds
-// another writing leaves its batches to it, and the writer looks again
+// another writing leaves its pieces to it, and the writer looks again
 // before it gives the turn up. Called and returns with the lock held.
 void Pipeline::WriteReady(std::unique_lock<std::mutex> &lock) {
     if (writing_) return;
     writing_ = true;
+    std::vector<std::unique_ptr<Piece>> taken;
     for (;;) {
-        std::vector<Outcome> ready = TakeReadyLocked();
+        TakeReadyLocked(taken);
         // Output waits in a buffer while more is coming; once everything
         // submitted is out and the producer waits for input, it goes out now.
-        bool flush = flushWanted_ || (!ready.empty() && window_.empty() && producerWaiting_);
+        bool flush = flushWanted_ || (!taken.empty() && front_ == nullptr && producerWaiting_);
         flushWanted_ = false;
-        if (ready.empty() && !flush) break;
+        if (taken.empty() && !flush) break;
         lock.unlock();
-        for (const Outcome &outcome : ready) reporter_.Report(outcome);
+        for (const std::unique_ptr<Piece> &piece : taken)
+            for (const Outcome &outcome : piece->outcomes) reporter_.Report(outcome);
         if (flush) reporter_.Flush();
+        taken.clear();
         lock.lock();
     }
     writing_ = false;

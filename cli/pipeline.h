@@ -1,68 +1,154 @@
-// Identification on N threads with the outcomes reported in input order.
+// Identification and folder walks on N threads with the outcomes reported
+// in input order.
 //
-// The producer (the thread that walks the inputs) submits inputs; they go to
-// the workers in small batches, so that the hand-over costs little next to
-// identification. Whichever worker completes the oldest outstanding batch
-// takes every completed batch off the front of the window and writes them
-// with the lock released; one thread writes at a time. The window is
-// bounded, so a huge tree never sits in memory at once. With one job there
-// are no threads: each input is identified and reported as it is submitted.
+// The window holds what is not yet reported, in input order: runs of inputs
+// and walk steps not yet taken. Each has a place, the number of the input
+// or folder given and then its index in each folder on the way down, and
+// places sort in input order. Workers take the earliest ready piece: a run
+// they identify, a step they take (an entry looked at, a folder read),
+// which puts what the folder holds in its place (the leading files, which
+// the same worker identifies at once, then runs and steps for the rest).
+// So a folder costs no hand-over of its own, and a walk goes as fast as the
+// workers can take its steps, in any order, while the output keeps the
+// order of the walk on one thread.
+//
+// Whichever worker completes the front of the window takes every completed
+// piece off it and writes them with the lock released; one thread writes at
+// a time. The window is bounded, so a huge tree never sits in memory at
+// once: the producer waits while it holds its limit of inputs, and once
+// that many outcomes wait for a slow piece before them, no folder is read
+// further but the one at the front (runs already there are still
+// identified). What it holds beyond the limit is at most the folders being
+// read, as the walk on one thread holds the folders it is in. The main
+// thread works too once everything is submitted. With one job there are no
+// threads: each input is identified and reported as it is submitted, and
+// folders are walked on the calling thread.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
+#include <queue>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "options.h"
 #include "outcome.h"
+#include "progress.h"
 #include "reporter.h"
+#include "walk_task.h"
 
 namespace fid {
 
 class Pipeline {
 public:
-    Pipeline(unsigned jobs, Reporter &reporter);
+    Pipeline(const Options &options, Reporter &reporter, Progress &progress);
     ~Pipeline();
     Pipeline(const Pipeline &) = delete;
     Pipeline &operator=(const Pipeline &) = delete;
 
     void Submit(Input &&input);
+    // A folder to walk (-r), looked at already.
+    void SubmitFolder(const std::string &root, const struct stat &st);
     // The producer is about to wait for more input: what it has submitted
     // goes to work now, and finished output is flushed, so that a
     // downstream reader is not kept waiting.
     void BeforeWaiting();
-    // Waits for every input to be reported and stops the workers.
+    // Waits for every input to be reported and stops the workers; the
+    // progress line learns the total once every walk is read.
     void Finish();
 
 private:
-    struct Batch {
-        std::vector<Input> inputs;
-        std::vector<Outcome> outcomes;
+    struct Piece {
+        std::vector<uint64_t> place;        // sorts in input order
+        std::unique_ptr<Piece> next;        // the next in input order
+        std::unique_ptr<WalkTask> task;     // a step not yet taken; null once taken, and for a run
+        std::vector<Input> inputs;          // to identify, in order
+        std::vector<Outcome> outcomes;      // theirs, once done
+        size_t held = 0;                    // inputs, or 1 for an untaken step: what it holds in the window
+        size_t unwritten = 0;               // once done, what it counts for against the window's limit
+        bool claimed = false;               // a thread has taken it on
         bool done = false;
     };
+    // A ready piece and its place, which the queue compares without going
+    // through the piece: claims are made under the lock, on pieces long
+    // out of the cache.
+    struct Ready {
+        const uint64_t *place;
+        size_t depth;
+        Piece *piece;
+    };
+    struct LaterPlace {
+        bool operator()(const Ready &a, const Ready &b) const {
+            return std::lexicographical_compare(b.place, b.place + b.depth, a.place, a.place + a.depth);
+        }
+    };
+    using ReadyQueue = std::priority_queue<Ready, std::vector<Ready>, LaterPlace>;
+    // What a taken step stands for: its leading inputs, identified by the
+    // worker that took it, and the pieces that follow them.
+    struct Expansion {
+        std::vector<Input> leading;
+        std::unique_ptr<Piece> first;
+        Piece *last = nullptr;
+        size_t leadingHeld = 0;             // the leading inputs, counted before they are identified
+        size_t held = 0;
+        size_t inputs = 0;
+        size_t steps = 0;
+    };
+
+    enum class ProducerWait { None, Room };
 
     void SubmitPending();
+    void WaitForProducerLocked(std::unique_lock<std::mutex> &lock, ProducerWait wait);
+    bool ProducerMayGoOnLocked() const;
+    void Append(std::unique_ptr<Piece> piece);
+    void WalkHere(const std::string &root, const struct stat &st);
+    void PublishLocked(Piece *first, Piece *last);
     void StartWorkerLocked();
     void Work();
-    void ClaimAndIdentify(std::unique_lock<std::mutex> &lock);
-    std::vector<Outcome> TakeReadyLocked();
+    void WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty);
+    Piece *ClaimLocked();
+    bool MayReadFurther(const Piece *step) const;
+    void Take(Piece &piece, std::unique_lock<std::mutex> &lock);
+    Expansion Expand(Piece &piece);
+    void SpliceLocked(Piece &piece, Expansion &expansion);
+    static void IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes);
+    void CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock);
+    void StepTakenLocked();
+    void TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken);
     void WriteReady(std::unique_lock<std::mutex> &lock);
 
+    const Options &options_;
     Reporter &reporter_;
+    Progress &progress_;
     const unsigned jobs_;
-    const size_t windowLimit_;
-    std::vector<Input> pending_;       // the producer's batch being filled; no lock needed
+    const size_t windowLimit_;         // inputs the producer may have in the window, and outcomes
+                                       // that may wait before folders are read further
+    std::vector<Input> pending_;       // the producer's run being filled; no lock needed
+    uint64_t inputsSeen_ = 0;          // every input submitted or found by a walk
+    bool finished_ = false;
     std::mutex mutex_;
     std::condition_variable workAvailable_;
-    std::condition_variable roomAvailable_;
-    std::deque<Batch> window_;         // window_[0] is batch number base_
-    uint64_t base_ = 0;
-    uint64_t nextToClaim_ = 0;
+    std::condition_variable producerAwoken_;
+    std::unique_ptr<Piece> front_;     // the window, in input order
+    Piece *back_ = nullptr;
+    uint64_t nextPlace_ = 0;           // of the next piece the producer appends
+    ReadyQueue readyRuns_;
+    ReadyQueue readySteps_;
+    size_t held_ = 0;                  // inputs and untaken steps in the window
+    size_t unwritten_ = 0;             // outcomes (at least one a piece) done but not yet written
+    size_t stepsLeft_ = 0;             // steps not yet taken
     bool closing_ = false;
-    unsigned idleWorkers_ = 0;         // workers waiting for a batch to claim
-    bool producerWaiting_ = false;
+    unsigned idleWorkers_ = 0;         // workers waiting for a piece to claim
+    bool heldBack_ = false;            // a worker waits for the window to shrink
+    bool draining_ = false;            // the producer does the work, no worker having started
+    ProducerWait producerWait_ = ProducerWait::None;   // what the producer waits for in the window
+    bool producerWaiting_ = false;     // the producer waits for more input
     bool writing_ = false;             // a thread is writing outcomes, the lock released
     bool flushWanted_ = false;         // the producer asked for a flush that is not yet done
     std::vector<std::thread> workers_;

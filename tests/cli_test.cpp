@@ -16,12 +16,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -422,6 +424,143 @@ TEST(Cli, OneJobAndEightJobsGiveTheSameOutput) {
         EXPECT_EQ(one.out, eight.out) << format;
         EXPECT_EQ(one.err, eight.err) << format;
         EXPECT_GT(Lines(one.out).size(), 12u * 60u - 1u);
+    }
+}
+
+// A tree for walks spread over threads: a chain of folders 40 deep, 200
+// small folders side by side (some empty, some past one run of inputs),
+// folders of random shape with files and folders interleaved by name, and
+// failures among them: FIFOs, a file and a folder nobody may read, a
+// dangling link, a loop and a second way into a folder when links are
+// followed.
+void MakeNestedTree(const TempDir &dir) {
+    const std::string kinds[] = {kGif, kPng, kPdf, kText, kNothing};
+    uint32_t seed = 2026;
+    auto random = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    auto numbered = [](const char *prefix, int n) {
+        std::string name(prefix);
+        name.append(std::to_string(n));
+        return name;
+    };
+    std::function<void(const fs::path &, int)> fill = [&](const fs::path &folder, int depth) {
+        fs::create_directories(folder);
+        int entries = 1 + int(random(9));
+        for (int i = 0; i < entries; ++i) {
+            fs::path entry = folder / numbered("e", i);
+            if (depth < 6 && random(3) == 0) fill(entry, depth + 1);
+            else WriteFile(entry, kinds[random(5)]);
+        }
+    };
+    fill(dir.path() / "random", 0);
+    fs::path deep = dir.path() / "deep";
+    for (int level = 0; level < 40; ++level) {
+        fs::create_directories(deep / "m");
+        WriteFile(deep / "a", kinds[level % 5]);
+        WriteFile(deep / "z", kinds[(level + 1) % 5]);
+        deep /= "m";
+    }
+    for (int i = 0; i < 200; ++i) {
+        fs::path wide = dir.path() / "wide" / numbered("w", i);
+        fs::create_directories(wide);
+        int files = i % 60 == 7 ? 300 : i % 4;
+        for (int f = 0; f < files; ++f) WriteFile(wide / numbered("f", f), kinds[(i + f) % 5]);
+        WriteFile(dir.path() / "wide" / (numbered("w", i) + ".after"), kinds[i % 5]);
+    }
+    ASSERT_EQ(::mkfifo((dir / "random/e0.fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((deep / "fifo").c_str(), 0644), 0);
+    WriteFile(dir / "wide/w3/locked", kPdf);
+    fs::permissions(dir / "wide/w3/locked", fs::perms::none);
+    fs::create_directories(dir / "wide/w5/closed");
+    WriteFile(dir / "wide/w5/closed/inside", kGif);
+    fs::permissions(dir / "wide/w5/closed", fs::perms::none);
+    fs::create_symlink("nowhere", dir.path() / "wide/w8/dangling");
+    fs::create_directory_symlink("../..", dir.path() / "wide/w9/up");
+    fs::create_directory_symlink("../deep/m/m", dir.path() / "wide/w10/into-deep");
+}
+
+// The order the walk follows, worked out on its own: each folder's entries
+// in byte order of their names, a sub-folder where its name sorts; every
+// entry but folders and links, as root sees them.
+void SortedWalk(const fs::path &folder, std::vector<std::string> &paths) {
+    std::vector<fs::directory_entry> entries(fs::directory_iterator(folder), fs::directory_iterator{});
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry &a, const fs::directory_entry &b) { return a.path().string() < b.path().string(); });
+    for (const fs::directory_entry &entry : entries) {
+        if (entry.is_symlink()) continue;
+        if (entry.is_directory()) SortedWalk(entry.path(), paths);
+        else paths.push_back(entry.path().string());
+    }
+}
+
+// Spread over threads, a walk gives what it gives on one: the same records
+// in the same order, the same messages, the same status, however the
+// folders and failures lie and whatever is followed, left out or refused.
+TEST(Cli, WalkOnEightThreadsGivesTheWalkOnOne) {
+    TempDir dir;
+    MakeNestedTree(dir);
+    const std::string root = dir.path().string();
+    std::vector<std::string> expected;
+    SortedWalk(dir.path(), expected);
+    ASSERT_GT(expected.size(), 1500u);
+    std::vector<std::string> walked;
+    for (Record &r : ParseJson(Fid({"-r", "-j8", "--format", "json", root}).out)) walked.push_back(r["path"]);
+    EXPECT_EQ(walked, expected) << "the walk on eight threads in the order of the walk itself";
+
+    struct Case {
+        std::vector<std::string> args;
+        bool asNobody;
+    } cases[] = {
+        {{"-r"}, false},
+        {{"-r", "--format", "json", "--explain"}, false},
+        {{"-r", "--format", "csv", "--exclude", "e1*", "--exclude", "*/wide/w1?"}, false},
+        {{"-r", "--follow"}, false},
+        {{"-r", "--follow", "--format", "json"}, true},
+        {{"-r", "--summary", "-b"}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> one = c.args, eight = c.args;
+        one.insert(one.end(), {"-j1", root});
+        eight.insert(eight.end(), {"-j8", root});
+        Result serial = Fid(one, {.stdinFile = "", .asNobody = c.asNobody});
+        Result spread = Fid(eight, {.stdinFile = "", .asNobody = c.asNobody});
+        const std::string what = c.args.back() + (c.asNobody ? " as nobody" : "");
+        EXPECT_EQ(serial.status, kExitSomeFailed) << what << ": the FIFOs at least fail";
+        EXPECT_EQ(spread.status, serial.status) << what;
+        EXPECT_EQ(spread.out, serial.out) << what;
+        EXPECT_EQ(spread.err, serial.err) << what;
+    }
+}
+
+// Many folders named in a list, each read by a thread of its own, with
+// files and missing paths between them: the output of one thread, and the
+// run ends, however many folders have passed through the window (several
+// windows' worth of files at -j2: room the window miscounted would stop the
+// list being read).
+TEST(Cli, FilesFromManyFoldersOnThreadsGivesTheRunOnOne) {
+    TempDir dir;
+    const std::string kinds[] = {kGif, kPng, kPdf, kText, kNothing};
+    constexpr int kFolders = 3000, kFilesEach = 2;
+    std::string list;
+    for (int i = 0; i < kFolders; ++i) {
+        std::string name = "d";
+        name.append(std::to_string(i));
+        fs::create_directories(dir.path() / name);
+        for (int f = 0; f < kFilesEach; ++f) WriteFile(dir.path() / name / std::to_string(f), kinds[(i + f) % 5]);
+        list += (dir / name) + "\n";
+        if (i % 100 == 0) list += (dir / name) + "/0\n" + (dir / name) + "/missing\n";
+    }
+    WriteFile(dir / "list", list);
+    Result serial = Fid({"-r", "-j1", "--files-from", dir / "list"});
+    EXPECT_EQ(serial.status, kExitSomeFailed);
+    EXPECT_EQ(Lines(serial.out).size(), size_t(kFolders * kFilesEach + kFolders / 100));
+    for (const char *jobs : {"-j2", "-j8"}) {
+        Result spread = Fid({"-r", jobs, "--files-from", dir / "list"});
+        EXPECT_EQ(spread.status, serial.status) << jobs;
+        EXPECT_EQ(spread.out, serial.out) << jobs;
+        EXPECT_EQ(spread.err, serial.err) << jobs;
     }
 }
 

@@ -1,0 +1,84 @@
+// The walk's decisions about one folder entry, and the reading of a folder:
+// what the walk on one thread and the walk spread over the workers both
+// do, so that they come to the same inputs in the same order.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "folder_descriptor.h"
+#include "options.h"
+#include "outcome.h"
+
+namespace fid {
+
+struct FolderEntry {
+    std::string name;
+    unsigned char type;   // d_type; DT_UNKNOWN where the file system does not say
+};
+
+// A folder the walk is about to read: its identity, and the descriptor it
+// is open as already (when not open, it is opened by its path).
+struct FolderToRead {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    FolderDescriptor descriptor;
+};
+
+// What one entry of a folder comes to.
+struct EntryStep {
+    enum class Kind { Nothing, File, Failed, Folder };
+    Kind kind = Kind::Nothing;
+    std::string path;
+    std::string error;              // Kind::Failed: why it cannot be identified
+    dev_t dev = 0;                  // Kind::Folder: its identity, and the
+    ino_t ino = 0;                  // descriptor it is open as, if it is
+    FolderDescriptor descriptor;
+
+    // Kind::File or Kind::Failed: the input to hand on.
+    Input TakeInput();
+    // Kind::Folder: the folder to read.
+    FolderToRead TakeFolder() { return {std::move(path), dev, ino, std::move(descriptor)}; }
+};
+
+// The reason given for a folder that is one of its own ancestors.
+inline constexpr char kLoopError[] = "directory loop; already being walked";
+
+// The options that decide a walk, and the file system it started on.
+class WalkRules {
+public:
+    WalkRules(const Options &options, dev_t rootDevice) : options_(options), rootDevice_(rootDevice) {}
+
+    // --exclude: a pattern that matches the entry's name or its whole path.
+    bool Excluded(const std::string &name, const std::string &path) const;
+    // Whether the type the folder gave decides the entry without a system
+    // call: a regular file, or a link that is not followed.
+    bool TypeDecides(unsigned char type) const;
+    // The entry at path, by the type its folder gave where that is enough,
+    // else by a look at it.
+    EntryStep Visit(std::string path, unsigned char type) const;
+
+private:
+    bool OnOtherFileSystem(dev_t dev) const { return options_.oneFileSystem && dev != rootDevice_; }
+    bool VisitOpened(const std::string &path, EntryStep &step) const;
+
+    const Options &options_;
+    const dev_t rootDevice_;
+};
+
+// Reads folder, which it closes: its entries sorted by name. False, with
+// errno set, where it cannot be opened or read.
+bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries);
+
+inline std::string JoinPath(const std::string &folder, const std::string &name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + '/' + name;
+}
+
+Input PathInput(std::string path, bool knownRegular);
+Input FailedInput(std::string path, std::string error);
+
+}  // namespace fid
