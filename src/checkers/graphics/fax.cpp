@@ -180,12 +180,6 @@ constexpr bool NoPairEndsInZero() {
 }
 static_assert(NoPairEndsInZero(), "a line start ends inside the data");
 
-constexpr bool IsLineStartPair(uint16_t pair) {
-    for (int bit = 0; bit < kBitsPerByte; ++bit)
-        if (pair == StoredPairAt(bit)) return true;
-    return false;
-}
-
 // The same test in a few steps that lanes can take. The pattern opens with
 // eleven zeros, so every such pair is the pattern's run after its zeros
 // (kRun) times a power of two, 2^3 for bit 0 up to 2^10 for bit 7. kRun is
@@ -218,12 +212,29 @@ constexpr uint16_t PairMiss(uint16_t pair) {
 
 constexpr bool PairTestPasses(uint16_t pair) { return PairMiss(pair) == 0; }
 
-constexpr bool PairTestIsExact() {
-    for (uint32_t pair = 0; pair <= 0xFFFF; ++pair)
-        if (PairTestPasses(uint16_t(pair)) != IsLineStartPair(uint16_t(pair))) return false;
+// The pair test is exact when it passes the eight line-start pairs, which
+// differ from each other, and eight pairs in all. The count is taken a
+// quarter of the pairs at a time, each within one compiler's budget of steps.
+constexpr bool PassesEveryLineStart() {
+    for (int bit = 0; bit < kBitsPerByte; ++bit) {
+        if (!PairTestPasses(StoredPairAt(bit))) return false;
+        for (int other = 0; other < bit; ++other)
+            if (StoredPairAt(other) == StoredPairAt(bit)) return false;
+    }
     return true;
 }
-static_assert(PairTestIsExact(), "the pair test passes the eight pairs and nothing else");
+constexpr uint32_t PassingPairs(uint32_t from, uint32_t to) {
+    uint32_t n = 0;
+    for (uint32_t pair = from; pair < to; ++pair) n += PairTestPasses(uint16_t(pair)) ? 1 : 0;
+    return n;
+}
+constexpr uint32_t kQuarter = 0x4000;
+constexpr uint32_t kPassingPairs = PassingPairs(0, kQuarter);
+constexpr uint32_t kPassingPairs2 = PassingPairs(kQuarter, 2 * kQuarter);
+constexpr uint32_t kPassingPairs3 = PassingPairs(2 * kQuarter, 3 * kQuarter);
+constexpr uint32_t kPassingPairs4 = PassingPairs(3 * kQuarter, 4 * kQuarter);
+static_assert(PassesEveryLineStart() && kPassingPairs + kPassingPairs2 + kPassingPairs3 + kPassingPairs4 == kBitsPerByte,
+              "the pair test passes the eight pairs and nothing else");
 
 uint16_t StoredPairOf(const uint8_t *block, uint32_t i) { return uint16_t(block[i + 1] | (block[i + 2] << 8)); }
 
