@@ -1,6 +1,8 @@
 // fid against libmagic and against the floor of reading a file at all, on
-// one list of files, interleaved so that each file is hot in the page cache
-// for every contestant and none gets a quieter machine than another.
+// one list of files, interleaved a block of files at a time, so that each
+// file is hot in the page cache for every contestant, none gets a quieter
+// machine than another, and each runs with its own code in the processor's
+// caches rather than in those another has just filled.
 //
 //   fi_compare LIST [ROUNDS]            LIST: one path per line (bench/file-list.sh makes one)
 //   fi_compare --instructions LIST [FLAGS]
@@ -23,6 +25,7 @@
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -173,23 +176,33 @@ double Seconds(F &&work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One pass over the list; the order of the contestants rotates with each file.
+double TimeOne(int c, UTOptionSet *set, magic_t cookie, const File &f) {
+    switch (c) {
+        case kFidText: return Seconds([&] { Fid(set, FI_IDFLAG_TEXT, f); });
+        case kFidNoText: return Seconds([&] { Fid(set, 0, f); });
+        case kFidExtended: return Seconds([&] { Fid(set, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED, f); });
+        case kMagic: return Seconds([&] { Magic(cookie, f); });
+        case kFloor: return Seconds([&] { Floor(f); });
+        default: return Seconds([&] { IoFloor(f); });
+    }
+}
+
+// Files a contestant takes in a row before the next one has its turn: few
+// enough that all of them meet the same load and page cache, enough that
+// each runs with its own code and tables in the processor's caches, as it
+// does when a program uses it alone (run file by file, whoever follows
+// libmagic pays for the caches its database has filled).
+constexpr size_t kFilesPerTurn = 64;
+
+// One pass over the list, a block of files at a time: each contestant takes
+// the block in turn, the order rotating from block to block.
 void TimedPass(const std::vector<File> &files, UTOptionSet *set, magic_t cookie, Tally &tally) {
-    for (size_t i = 0; i < files.size(); ++i) {
-        const File &f = files[i];
-        ++tally.files[f.outcome];
+    for (size_t start = 0, block = 0; start < files.size(); start += kFilesPerTurn, ++block) {
+        const size_t end = std::min(files.size(), start + kFilesPerTurn);
+        for (size_t i = start; i < end; ++i) ++tally.files[files[i].outcome];
         for (size_t k = 0; k < kContestants; ++k) {
-            int c = int((i + k) % kContestants);
-            double t = 0;
-            switch (c) {
-                case kFidText: t = Seconds([&] { Fid(set, FI_IDFLAG_TEXT, f); }); break;
-                case kFidNoText: t = Seconds([&] { Fid(set, 0, f); }); break;
-                case kFidExtended: t = Seconds([&] { Fid(set, FI_IDFLAG_TEXT | FI_IDFLAG_EXTENDED, f); }); break;
-                case kMagic: t = Seconds([&] { Magic(cookie, f); }); break;
-                case kFloor: t = Seconds([&] { Floor(f); }); break;
-                default: t = Seconds([&] { IoFloor(f); }); break;
-            }
-            tally.seconds[c][f.outcome] += t;
+            int c = int((block + k) % kContestants);
+            for (size_t i = start; i < end; ++i) tally.seconds[c][files[i].outcome] += TimeOne(c, set, cookie, files[i]);
         }
     }
 }
