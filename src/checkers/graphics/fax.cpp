@@ -270,7 +270,8 @@ uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
 }
 
 #if FI_SCAN_IN_WIDE_LANES
-// The same search in 32-byte lanes, 64 places a turn.
+// The same search in 32-byte lanes, 64 places a turn, then 32, then the
+// last 32 places.
 namespace wide {
 
 using fiscan::wide::kLanes;
@@ -301,6 +302,11 @@ FI_WIDE_LANES uint32_t PassingPlaces(PairLanes fromNext, PairLanes fromAfter) {
     return (LaneBits((Lanes)fromNext) & kEvenBits) | (LaneBits((Lanes)fromAfter) & ~kEvenBits);
 }
 
+// The 32 places from i whose pairs pass.
+FI_WIDE_LANES uint32_t PlacesFrom(const uint8_t *block, uint32_t i) {
+    return PassingPlaces(PairTestLanes(LoadPairs(block + i + 1)), PairTestLanes(LoadPairs(block + i + 2)));
+}
+
 FI_WIDE_LANES uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
     for (; i + 2 * kLanes <= end; i += 2 * kLanes) {
         PairLanes even = PairTestLanes(LoadPairs(block + i + 1));
@@ -312,12 +318,16 @@ FI_WIDE_LANES uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint3
         return i + uint32_t(std::countr_zero(places));
     }
     if (i + kLanes <= end) {
-        uint32_t places =
-            PassingPlaces(PairTestLanes(LoadPairs(block + i + 1)), PairTestLanes(LoadPairs(block + i + 2)));
-        if (places != 0) return i + uint32_t(std::countr_zero(places));
+        if (uint32_t places = PlacesFrom(block, i); places != 0) return i + uint32_t(std::countr_zero(places));
         i += uint32_t(kLanes);
     }
-    return ::NextPossibleStart(block, i, end);  // fewer than 32 places
+    if (i >= end) return end;
+    if (end < kLanes) return ::NextPossibleStart(block, i, end);  // fewer than 32 places in all
+    // The last places as the end of a turn of 32 that reaches back over
+    // places already searched, those left out.
+    const uint32_t base = end - uint32_t(kLanes);
+    uint32_t places = PlacesFrom(block, base) >> (i - base);
+    return places != 0 ? i + uint32_t(std::countr_zero(places)) : end;
 }
 
 }  // namespace wide
