@@ -64,9 +64,10 @@ inline Lanes LanesFrom(size_t first) {
 // Index of the first of the n bytes at p that lies in one of the classes; n
 // when none does, in sixteen-byte lanes (byte by byte under FI_PORTABLE).
 // The classes are a constant array, so that each test is built once, from
-// constants.
+// constants, and the search is built into each caller, as short searches
+// are common.
 template <const auto &classes>
-size_t FIFindInByteClassesNarrow(const uint8_t *p, size_t n) {
+[[gnu::always_inline]] inline size_t FIFindInByteClassesNarrow(const uint8_t *p, size_t n) {
     size_t i = 0;
 #if FI_SCAN_IN_LANES
     using namespace fiscan;

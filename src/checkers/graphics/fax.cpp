@@ -249,7 +249,7 @@ PairLanes PairTestLanes(PairLanes pairs) {
 // its stored second and third bytes form one of the eight pairs. Sixteen
 // places at a time, as the pairs from bytes i + 1 and from i + 2; the test
 // of each place found is the full one.
-uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
+[[gnu::always_inline]] inline uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
 #if FI_SCAN_IN_LANES
     using namespace fiscan;
     // Thirty-two places a turn while none can start a line.
