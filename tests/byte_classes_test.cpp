@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "io/byte_classes.h"
+#include "support/lane_forms.h"
 
 namespace {
 
 // Classes with free bits: 0x0B and 0x2B in one, 0x0E and 0x0F in another,
-// 0xAE alone. Every length past two blocks (so that the search's last,
-// overlapping block starts at every place), a member at every place, and
-// bytes one bit away from a member, which must not be found.
+// 0xAE alone. Every length past two blocks of either form (so that the
+// search's last, overlapping block starts at every place), a member at
+// every place, and bytes one bit away from a member, which must not be
+// found.
 constexpr FIByteClass kClasses[] = {{0x0B, 0x20}, {0x0E, 0x01}, {0xAE, 0x00}};
 
 TEST(ByteClasses, FindsTheFirstByteOfAClassWhereAPlainLoopDoes) {
@@ -18,20 +20,34 @@ TEST(ByteClasses, FindsTheFirstByteOfAClassWhereAPlainLoopDoes) {
     const uint8_t nearMisses[] = {0x0A, 0x4B, 0x8B, 0x1E, 0x0C, 0x2E, 0xAF, 0x2E, 0xBE, 0xEE};
     for (uint8_t b : members) EXPECT_TRUE(FIInAnyByteClass(b, kClasses)) << int(b);
     for (uint8_t b : nearMisses) EXPECT_FALSE(FIInAnyByteClass(b, kClasses)) << int(b);
-    for (size_t n = 0; n <= 70; ++n) {
-        std::vector<uint8_t> v(n + 1);
-        for (size_t i = 0; i < n; ++i) v[i] = nearMisses[i % sizeof nearMisses];
-        v[n] = 0x0B;  // one byte past n that must never be seen
-        EXPECT_EQ(FIFindInByteClasses<kClasses>(v.data(), n), n) << n;
-        for (size_t at = 0; at < n; ++at) {
-            std::vector<uint8_t> w = v;
-            w[at] = members[(n + at) % sizeof members];
-            if (at + 5 < n) w[at + 5] = members[at % sizeof members];
-            ASSERT_EQ(FIFindInByteClasses<kClasses>(w.data(), n), at) << n << " " << at;
-            ASSERT_EQ(FIFindInByteClasses<kClasses>(w.data() + at + 1, n - at - 1), at + 5 < n ? 4 : n - at - 1)
-                << n << " " << at;
+    // Every length up to a few turns of the widest blocks, and some around
+    // 4096 with members near their start and their end.
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 140; ++n) lengths.push_back(n);
+    for (size_t n = 4090; n <= 4100; ++n) lengths.push_back(n);
+    // The search in a buffer that ends with the bytes searched (so that a
+    // sanitizer sees any read past them), and in one whose next byte is a
+    // member, which must never be found.
+    auto find = [](const std::vector<uint8_t> &v, size_t from, size_t n) {
+        std::vector<uint8_t> exact(v.begin() + long(from), v.begin() + long(from + n));
+        size_t inExact = FIFindInByteClasses<kClasses>(exact.data(), n);
+        return inExact == FIFindInByteClasses<kClasses>(v.data() + from, n) ? inExact : SIZE_MAX;
+    };
+    fitest::InEachLaneForm([&](const char *form) {
+        for (size_t n : lengths) {
+            std::vector<uint8_t> v(n + 1);
+            for (size_t i = 0; i < n; ++i) v[i] = nearMisses[i % sizeof nearMisses];
+            v[n] = 0x0B;  // one byte past n that must never be seen
+            EXPECT_EQ(find(v, 0, n), n) << form << " " << n;
+            for (size_t at = 0; at < n; at = at == 140 && n > 280 ? n - 140 : at + 1) {
+                std::vector<uint8_t> w = v;
+                w[at] = members[(n + at) % sizeof members];
+                if (at + 5 < n) w[at + 5] = members[at % sizeof members];
+                ASSERT_EQ(find(w, 0, n), at) << form << " " << n << " " << at;
+                ASSERT_EQ(find(w, at + 1, n - at - 1), at + 5 < n ? 4 : n - at - 1) << form << " " << n << " " << at;
+            }
         }
-    }
+    });
 }
 
 }  // namespace

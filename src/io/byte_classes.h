@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "io/byte_scan.h"
+#include "io/wide_lanes.h"
 
 // The bytes b with (b | freeBits) == (value | freeBits).
 struct FIByteClass {
@@ -61,10 +62,12 @@ inline Lanes LanesFrom(size_t first) {
 #endif
 
 // Index of the first of the n bytes at p that lies in one of the classes; n
-// when none does. The classes are a constant array, so that each test is
-// built once, from constants.
+// when none does, in sixteen-byte lanes (byte by byte under FI_PORTABLE).
+// The classes are a constant array, so that each test is built once, from
+// constants, and the search is built into each caller, as short searches
+// are common.
 template <const auto &classes>
-size_t FIFindInByteClasses(const uint8_t *p, size_t n) {
+[[gnu::always_inline]] inline size_t FIFindInByteClassesNarrow(const uint8_t *p, size_t n) {
     size_t i = 0;
 #if FI_SCAN_IN_LANES
     using namespace fiscan;
@@ -92,4 +95,63 @@ size_t FIFindInByteClasses(const uint8_t *p, size_t n) {
     for (; i < n; ++i)
         if (FIInAnyByteClass(p[i], classes)) return i;
     return n;
+}
+
+#if FI_SCAN_IN_WIDE_LANES
+namespace fiscan::wide {
+
+template <size_t N>
+FI_WIDE_LANES inline Lanes InAnyClass(Lanes block, const FIByteClass (&classes)[N]) {
+    Lanes hit = Splat(0);
+    for (const FIByteClass &c : classes) {
+        if (c.freeBits == 0) {
+            hit |= (Lanes)(block == c.value);
+        } else {
+            hit |= (Lanes)((block | c.freeBits) == uint8_t(c.value | c.freeBits));
+        }
+    }
+    return hit;
+}
+
+// Index of the first lane that is not zero from lane `first` on; kLanes when none is.
+FI_WIDE_LANES inline size_t FirstLaneFrom(Lanes l, size_t first) {
+    uint32_t bits = LaneBits(l) >> first;
+    return bits == 0 ? kLanes : first + size_t(std::countr_zero(bits));
+}
+
+// FIFindInByteClassesNarrow in 32-byte lanes; fewer than 32 bytes go to it.
+template <const auto &classes>
+FI_WIDE_LANES size_t FindInByteClasses(const uint8_t *p, size_t n) {
+    if (n < kLanes) return FIFindInByteClassesNarrow<classes>(p, n);
+    size_t i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        Lanes a = InAnyClass(LoadLanes(p + i), classes);
+        Lanes b = InAnyClass(LoadLanes(p + i + kLanes), classes);
+        if (!AnyLane(a | b)) continue;
+        size_t lane = FirstLane(a);
+        return lane != kLanes ? i + lane : i + kLanes + FirstLane(b);
+    }
+    if (i + kLanes <= n) {
+        size_t lane = FirstLane(InAnyClass(LoadLanes(p + i), classes));
+        if (lane != kLanes) return i + lane;
+        i += kLanes;
+    }
+    if (i == n) return n;
+    // The last bytes as the end of a block that reaches back over bytes
+    // already searched, those lanes left out.
+    size_t base = n - kLanes;
+    size_t lane = FirstLaneFrom(InAnyClass(LoadLanes(p + base), classes), i - base);
+    return lane != kLanes ? base + lane : n;
+}
+
+}  // namespace fiscan::wide
+#endif
+
+// FIFindInByteClassesNarrow in the widest lanes this processor has.
+template <const auto &classes>
+size_t FIFindInByteClasses(const uint8_t *p, size_t n) {
+#if FI_SCAN_IN_WIDE_LANES
+    if (fiscan::UseWideLanes()) return fiscan::wide::FindInByteClasses<classes>(p, n);
+#endif
+    return FIFindInByteClassesNarrow<classes>(p, n);
 }

@@ -16,6 +16,7 @@
 #include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
+#include "support/lane_forms.h"
 
 namespace {
 
@@ -213,30 +214,34 @@ Doc BreaksEndingAt(std::initializer_list<size_t> ends, size_t size) {
     return d;
 }
 
+// In each form of the anchor search.
 TEST(CodeCensus, Cases) {
     const std::string plus32 = "+\xD1" + std::string(20, 'a') + "+\xD2";
-    RunCases({
-        {"empty file", std::vector<uint8_t>{}, kNone},
-        {"leading plus and one more code: 32", Text(plus32), kTextWithEmbeddedPlusSignCodes},
-        {"leading plus and no more code: 31", Text("+\xD1" + std::string(20, 'a')), kNone},
-        {"32 plus codes without a leading plus", Text("x" + Repeat("+\xD4", 32)), kTextWithEmbeddedPlusSignCodes},
-        {"31 plus codes without a leading plus", Text("x" + Repeat("+\xD1", 31)), kNone},
-        {"plus before another byte", Text("x" + Repeat("+\xD3", 40)), kNone},
-        {"plus 40 ties breaks 40", Text("x" + Repeat("+\xD1", 40) + Repeat(kBreak, 40)), kTextWithEmbeddedPlusSignCodes, 65},
-        {"three line-break triples of each kind", Text("x\x0A\x0BR\x0D\x0A\x0F" + kBreak), kTextWithEmbeddedLineBreakCodes},
-        {"breaks 3 tie letters 3", Text("x" + Repeat(kCodeAL, 3) + Repeat(kBreak, 3)), kTextWithEmbeddedLineBreakCodes},
-        {"three letter codes", Text("x" + Repeat(kCodeAL, 3)), kTextWithTwoLetterCodesAfterByteAE},
-        {"letters 3 beat breaks 2", Text("x" + Repeat(kBreak, 2) + "\xAE" "FS\xAE" "UL\xAE" "DF"), kTextWithTwoLetterCodesAfterByteAE},
-        {"three letter codes after a zero byte", Text(std::string(1, '\0') + Repeat(kCodeAL, 3)), kNone},
-        {"unlisted codes score nothing", Text("x" + Repeat("\xAEZZ", 3)), kNone},
-        {"bytes after an unlisted code are examined", Text("x" + Repeat("\xAE\x0D\x0A\x0F", 3)), kTextWithEmbeddedLineBreakCodes},
-        {"a listed code breaks the triple around it", Text("x" + Repeat("\x0E\x0D\xAE" "AL\x0A", 3)), kTextWithTwoLetterCodesAfterByteAE, 18},
-        {"code cut short at the end", Text("x" + Repeat(kBreak, 3) + "\xAE" "A"), kTextWithEmbeddedLineBreakCodes, 10},
-        {"triple ending at 4095 is examined", BreaksEndingAt({10, 20, 4095}, 4200), kTextWithEmbeddedLineBreakCodes, 4096},
-        {"triple ending at 4096 is not", BreaksEndingAt({10, 20, 4096}, 4200), kNone},
-        {"a listed code moves the limit by two",
-         BreaksEndingAt({10, 20, 4097}, 4200).Put(30, kCodeAL), kTextWithEmbeddedLineBreakCodes, 4098},
-        {"and no further", BreaksEndingAt({10, 20, 4098}, 4200).Put(30, kCodeAL), kNone},
+    fitest::InEachLaneForm([&](const char *form) {
+        SCOPED_TRACE(form);
+        RunCases({
+            {"empty file", std::vector<uint8_t>{}, kNone},
+            {"leading plus and one more code: 32", Text(plus32), kTextWithEmbeddedPlusSignCodes},
+            {"leading plus and no more code: 31", Text("+\xD1" + std::string(20, 'a')), kNone},
+            {"32 plus codes without a leading plus", Text("x" + Repeat("+\xD4", 32)), kTextWithEmbeddedPlusSignCodes},
+            {"31 plus codes without a leading plus", Text("x" + Repeat("+\xD1", 31)), kNone},
+            {"plus before another byte", Text("x" + Repeat("+\xD3", 40)), kNone},
+            {"plus 40 ties breaks 40", Text("x" + Repeat("+\xD1", 40) + Repeat(kBreak, 40)), kTextWithEmbeddedPlusSignCodes, 65},
+            {"three line-break triples of each kind", Text("x\x0A\x0BR\x0D\x0A\x0F" + kBreak), kTextWithEmbeddedLineBreakCodes},
+            {"breaks 3 tie letters 3", Text("x" + Repeat(kCodeAL, 3) + Repeat(kBreak, 3)), kTextWithEmbeddedLineBreakCodes},
+            {"three letter codes", Text("x" + Repeat(kCodeAL, 3)), kTextWithTwoLetterCodesAfterByteAE},
+            {"letters 3 beat breaks 2", Text("x" + Repeat(kBreak, 2) + "\xAE" "FS\xAE" "UL\xAE" "DF"), kTextWithTwoLetterCodesAfterByteAE},
+            {"three letter codes after a zero byte", Text(std::string(1, '\0') + Repeat(kCodeAL, 3)), kNone},
+            {"unlisted codes score nothing", Text("x" + Repeat("\xAEZZ", 3)), kNone},
+            {"bytes after an unlisted code are examined", Text("x" + Repeat("\xAE\x0D\x0A\x0F", 3)), kTextWithEmbeddedLineBreakCodes},
+            {"a listed code breaks the triple around it", Text("x" + Repeat("\x0E\x0D\xAE" "AL\x0A", 3)), kTextWithTwoLetterCodesAfterByteAE, 18},
+            {"code cut short at the end", Text("x" + Repeat(kBreak, 3) + "\xAE" "A"), kTextWithEmbeddedLineBreakCodes, 10},
+            {"triple ending at 4095 is examined", BreaksEndingAt({10, 20, 4095}, 4200), kTextWithEmbeddedLineBreakCodes, 4096},
+            {"triple ending at 4096 is not", BreaksEndingAt({10, 20, 4096}, 4200), kNone},
+            {"a listed code moves the limit by two",
+             BreaksEndingAt({10, 20, 4097}, 4200).Put(30, kCodeAL), kTextWithEmbeddedLineBreakCodes, 4098},
+            {"and no further", BreaksEndingAt({10, 20, 4098}, 4200).Put(30, kCodeAL), kNone},
+        });
     });
 }
 

@@ -19,6 +19,7 @@
 #include "support/cases.h"
 #include "support/counting_object.h"
 #include "support/identify.h"
+#include "support/lane_forms.h"
 
 using fitest::CountingObject;
 using fitest::IdentifyBytes;
@@ -156,43 +157,46 @@ TEST(FaxBits, LineCountAgreesWithTheBitByBitSearch) {
     }
 }
 
-// The checker looks for line starts thirty-two and sixteen places at a
-// time, testing each place's second and third bytes as a pair, and place
-// by place where fewer are left. A second line start planted at every
-// place near the start and the end of the block (so at every place of a
-// turn and past the last one) and at every bit, over zeros and over the
-// pairs that only just fail the test, must be found as the bit-by-bit
-// search finds it.
+// The checker looks for line starts sixty-four, thirty-two and sixteen
+// places at a time (as far as its form of the scan goes), testing each
+// place's second and third bytes as a pair, and place by place where fewer
+// are left. A second line start planted at every place near the start and
+// the end of the block (so at every place of a turn and past the last one)
+// and at every bit, over zeros and over the pairs that only just fail the
+// test, must be found as the bit-by-bit search finds it, in every form.
 TEST(FaxBits, LineStartsAreFoundAtEveryPlaceAndBit) {
     const uint8_t line[] = {0x00, 0x28, 0x9B};  // the pattern at bit 0, as stored
     // Stored pairs one lowest bit off the line-start pairs, and zeros.
     const uint8_t fillers[][2] = {{0x00, 0x00}, {0x00, 0x80}, {0x00, 0x40}, {0x65, 0x13}, {0x28, 0x00}};
-    int found = 0, cases = 0;
-    for (const auto &filler : fillers)
-        for (size_t size : {size_t(45), size_t(2048), size_t(2051)})
-            for (unsigned bit = 0; bit < 8; ++bit)
-                for (size_t at = 3; at < size; at = at == 40 && size > 80 ? size - 40 : at + 1) {
-                    std::vector<uint8_t> block(size);
-                    for (size_t i = 0; i < size; ++i) block[i] = filler[i % 2];
-                    std::copy(std::begin(line), std::end(line), block.begin());  // the first line start
-                    uint32_t bits = uint32_t(line[0] | line[1] << 8 | line[2] << 16) << bit;
-                    for (size_t k = 0; k < 4 && at + k < size; ++k) {
-                        uint8_t keep = k == 0 ? uint8_t((1u << bit) - 1) : 0;
-                        if (k == 3) keep = uint8_t(~((1u << bit) - 1));
-                        block[at + k] = uint8_t((block[at + k] & keep) | uint8_t(bits >> (8 * k)));
+    fitest::InEachLaneForm([&](const char *form) {
+        int found = 0, cases = 0;
+        for (const auto &filler : fillers)
+            for (size_t size : {size_t(45), size_t(2048), size_t(2051)})
+                for (unsigned bit = 0; bit < 8; ++bit)
+                    for (size_t at = 3; at < size; at = at == 140 && size > 280 ? size - 140 : at + 1) {
+                        std::vector<uint8_t> block(size);
+                        for (size_t i = 0; i < size; ++i) block[i] = filler[i % 2];
+                        std::copy(std::begin(line), std::end(line), block.begin());  // the first line start
+                        uint32_t bits = uint32_t(line[0] | line[1] << 8 | line[2] << 16) << bit;
+                        for (size_t k = 0; k < 4 && at + k < size; ++k) {
+                            uint8_t keep = k == 0 ? uint8_t((1u << bit) - 1) : 0;
+                            if (k == 3) keep = uint8_t(~((1u << bit) - 1));
+                            block[at + k] = uint8_t((block[at + k] & keep) | uint8_t(bits >> (8 * k)));
+                        }
+                        std::vector<uint8_t> first(block.begin(), block.begin() + long(std::min<size_t>(size, 2048)));
+                        bool expected = TwoSearches(first) != 0;
+                        CountingObject obj(block);
+                        FIReader *reader = FIReaderCreate(&obj.io);
+                        ASSERT_EQ(FICheckFaxBitStream(reader), expected ? kFax : 0)
+                            << form << ", filler " << int(filler[1]) << ", " << size << " bytes, at " << at << " bit "
+                            << bit;
+                        FIReaderFree(reader);
+                        found += expected;
+                        ++cases;
                     }
-                    std::vector<uint8_t> first(block.begin(), block.begin() + long(std::min<size_t>(size, 2048)));
-                    bool expected = TwoSearches(first) != 0;
-                    CountingObject obj(block);
-                    FIReader *reader = FIReaderCreate(&obj.io);
-                    ASSERT_EQ(FICheckFaxBitStream(reader), expected ? kFax : 0)
-                        << "filler " << int(filler[1]) << ", " << size << " bytes, at " << at << " bit " << bit;
-                    FIReaderFree(reader);
-                    found += expected;
-                    ++cases;
-                }
-    EXPECT_GT(found, cases / 2);  // most planted starts fit in the block
-    EXPECT_LT(found, cases);      // those cut by its end do not
+        EXPECT_GT(found, cases / 2) << form;  // most planted starts fit in the block
+        EXPECT_LT(found, cases) << form;      // those cut by its end do not
+    });
 }
 
 TEST(FaxBits, ReversalTableAndTranslation) {

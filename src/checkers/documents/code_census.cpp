@@ -99,8 +99,11 @@ static_assert(FIInByteClass(kLineFeed, kAnchors[0]) && FIInByteClass(kPlus, kAnc
 
 bool IsPlusSecond(uint8_t b) { return b == 0xD1 || b == 0xD2 || b == 0xD4; }
 
-// The patterns that hold the anchor at `at`, where they lie whole before `stop`.
-void CountPatternsAt(std::span<const uint8_t> p, uint32_t at, uint32_t stop, Census *census) {
+// The patterns that hold the anchor at `at`, where they lie whole before
+// `stop`. Built into the census, so that the search's constants stay in
+// their registers from one anchor to the next.
+[[gnu::always_inline]] inline void CountPatternsAt(std::span<const uint8_t> p, uint32_t at, uint32_t stop,
+                                                   Census *census) {
     if (p[at] == kPlus) {
         if (at + 1 < stop && IsPlusSecond(p[at + 1])) ++census->plus;
         return;
@@ -112,7 +115,11 @@ void CountPatternsAt(std::span<const uint8_t> p, uint32_t at, uint32_t stop, Cen
     if (at + 2 < stop && p[at + 1] == 0x0B && p[at + 2] == 0x52) ++census->breaks;
 }
 
-bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
+// The census, with the search for the next anchor given: built into each
+// form of the search (sixteen-byte lanes, 32-byte ones), it runs in that
+// form's instructions.
+template <size_t (*findAnchor)(const uint8_t *, size_t)>
+[[gnu::always_inline]] inline bool CountInHeadWith(std::span<const uint8_t> p, bool wholeFile, Census *census) {
     const uint32_t length = uint32_t(p.size());
     if (length == 0) {
         census->leadsNonZero = true;  // as for a first read that meets the end
@@ -125,7 +132,7 @@ bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
     for (;;) {
         const uint32_t limit = uint32_t(kExamineLimit) + consumed;  // where the examined range ends
         const uint32_t stop = limit < length ? limit : length;
-        at += uint32_t(FIFindInByteClasses<kAnchors>(p.data() + at, stop - at));
+        at += uint32_t(findAnchor(p.data() + at, stop - at));
         if (at >= stop) return stop == limit || wholeFile;
         if (p[at] != kCodeIntroducer) {
             CountPatternsAt(p, at, stop, census);
@@ -143,6 +150,20 @@ bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
         if (at >= length) return wholeFile;
         consumed += 2;
     }
+}
+
+#if FI_SCAN_IN_WIDE_LANES
+FI_WIDE_LANES bool CountInHeadWide(std::span<const uint8_t> p, bool wholeFile, Census *census) {
+    return CountInHeadWith<fiscan::wide::FindInByteClasses<kAnchors>>(p, wholeFile, census);
+}
+#endif
+
+// The census in the widest lanes this processor has.
+bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
+#if FI_SCAN_IN_WIDE_LANES
+    if (fiscan::UseWideLanes()) return CountInHeadWide(p, wholeFile, census);
+#endif
+    return CountInHeadWith<FIFindInByteClassesNarrow<kAnchors>>(p, wholeFile, census);
 }
 
 // Plain text holds no pattern: each needs a byte from 0x0B, 0x0E, 0x0F,

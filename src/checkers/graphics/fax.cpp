@@ -9,6 +9,7 @@
 #include "io/byte_scan.h"
 #include "io/first_block.h"
 #include "io/head_cache.h"
+#include "io/wide_lanes.h"
 
 #include <bit>
 #include <cstring>
@@ -260,7 +261,7 @@ PairLanes PairTestLanes(PairLanes pairs) {
 // its stored second and third bytes form one of the eight pairs. Sixteen
 // places at a time, as the pairs from bytes i + 1 and from i + 2; the test
 // of each place found is the full one.
-uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
+[[gnu::always_inline]] inline uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
 #if FI_SCAN_IN_LANES
     using namespace fiscan;
     // Thirty-two places a turn while none can start a line.
@@ -280,6 +281,78 @@ uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
     return end;
 }
 
+#if FI_SCAN_IN_WIDE_LANES
+// The same search in 32-byte lanes, 64 places a turn, then 32, then the
+// last 32 places.
+namespace wide {
+
+using fiscan::wide::kLanes;
+typedef uint16_t PairLanes __attribute__((vector_size(32)));
+
+// The little-endian pairs of the 32 bytes at p (x86 is little-endian).
+FI_WIDE_LANES PairLanes LoadPairs(const uint8_t *p) {
+    PairLanes pairs;
+    std::memcpy(&pairs, p, sizeof pairs);
+    return pairs;
+}
+
+FI_WIDE_LANES PairLanes PairTestLanes(PairLanes pairs) {
+    PairLanes m = pairs * kRunInverse;
+    PairLanes miss = (m & (m - 1)) | ((m - kLowestPower) & kAboveHighest);
+    return (PairLanes)(miss == 0);
+}
+
+// The 32 places from i whose pairs pass, bit k for place i + k. Lane k of
+// the pairs from i + 1 is place i + 2k's pair, lane k of those from i + 2
+// place i + 2k + 1's; each lane sets two bits of the mask, of which the
+// even one is kept from the first and the odd one from the second.
+constexpr uint32_t kEvenBits = 0x55555555u;
+
+FI_WIDE_LANES uint32_t PassingPlaces(PairLanes fromNext, PairLanes fromAfter) {
+    using fiscan::wide::LaneBits;
+    using fiscan::wide::Lanes;
+    return (LaneBits((Lanes)fromNext) & kEvenBits) | (LaneBits((Lanes)fromAfter) & ~kEvenBits);
+}
+
+// The 32 places from i whose pairs pass.
+FI_WIDE_LANES uint32_t PlacesFrom(const uint8_t *block, uint32_t i) {
+    return PassingPlaces(PairTestLanes(LoadPairs(block + i + 1)), PairTestLanes(LoadPairs(block + i + 2)));
+}
+
+FI_WIDE_LANES uint32_t NextPossibleStart(const uint8_t *block, uint32_t i, uint32_t end) {
+    for (; i + 2 * kLanes <= end; i += 2 * kLanes) {
+        PairLanes even = PairTestLanes(LoadPairs(block + i + 1));
+        PairLanes odd = PairTestLanes(LoadPairs(block + i + 2));
+        PairLanes nextEven = PairTestLanes(LoadPairs(block + i + kLanes + 1));
+        PairLanes nextOdd = PairTestLanes(LoadPairs(block + i + kLanes + 2));
+        if (!fiscan::wide::AnyLane((fiscan::wide::Lanes)(even | nextEven | odd | nextOdd))) continue;
+        uint64_t places = PassingPlaces(even, odd) | uint64_t{PassingPlaces(nextEven, nextOdd)} << kLanes;
+        return i + uint32_t(std::countr_zero(places));
+    }
+    if (i + kLanes <= end) {
+        if (uint32_t places = PlacesFrom(block, i); places != 0) return i + uint32_t(std::countr_zero(places));
+        i += uint32_t(kLanes);
+    }
+    if (i >= end) return end;
+    if (end < kLanes) return ::NextPossibleStart(block, i, end);  // fewer than 32 places in all
+    // The last places as the end of a turn of 32 that reaches back over
+    // places already searched, those left out.
+    const uint32_t base = end - uint32_t(kLanes);
+    uint32_t places = PlacesFrom(block, base) >> (i - base);
+    return places != 0 ? i + uint32_t(std::countr_zero(places)) : end;
+}
+
+}  // namespace wide
+#endif
+
+// NextPossibleStart in the widest lanes this processor has.
+uint32_t NextPossibleStartHere(const uint8_t *block, uint32_t i, uint32_t end) {
+#if FI_SCAN_IN_WIDE_LANES
+    if (fiscan::UseWideLanes()) return wide::NextPossibleStart(block, i, end);
+#endif
+    return NextPossibleStart(block, i, end);
+}
+
 // FIHasTwoFaxLines without reversing the block first: the search jumps from
 // one place whose second and third bytes can belong to a line start to the
 // next, and tests only those in full.
@@ -288,7 +361,7 @@ bool HasTwoLinesStored(std::span<const uint8_t> block) {
     const uint32_t end = uint32_t(block.size() - 2);  // places 0 .. end - 1 have a third byte in the data
     int found = 0;
     for (uint32_t i = 0; found < 2; ++i) {
-        i = NextPossibleStart(block.data(), i, end);
+        i = NextPossibleStartHere(block.data(), i, end);
         if (i >= end) break;
         found += LineStartAtStored(block, i);
     }
