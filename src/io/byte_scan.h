@@ -86,48 +86,43 @@ inline size_t FirstLane(Lanes l) {
 }  // namespace fiscan
 #endif
 
-// Index of the first of the n bytes at p that equals one of the needles; n when none does.
-template <size_t N>
-size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
-    size_t i = 0;
-#if FI_SCAN_IN_LANES
-    using namespace fiscan;
-    for (; i + kLanes <= n; i += kLanes) {
-        Lanes block;
-        std::memcpy(&block, p + i, kLanes);
-        Lanes hit = Splat(0);
-        for (size_t k = 0; k < N; ++k) hit |= (Lanes)(block == needles[k]);
-        size_t lane = FirstLane(hit);
-        if (lane != kLanes) return i + lane;
-    }
-#endif
-    for (; i < n; ++i)
-        for (size_t k = 0; k < N; ++k)
-            if (p[i] == needles[k]) return i;
-    return n;
-}
+namespace fiscan {
 
-// Index of the first of the n bytes at p that equals none of the needles; n when all do.
-template <size_t N>
-size_t FIFindNoneOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
+// Index of the first of the n bytes at p whose being one of the needles is
+// `member`; n when there is none.
+template <bool member, size_t N>
+size_t FindByNeedles(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
     size_t i = 0;
 #if FI_SCAN_IN_LANES
-    using namespace fiscan;
     for (; i + kLanes <= n; i += kLanes) {
         Lanes block;
         std::memcpy(&block, p + i, kLanes);
         Lanes hit = Splat(0);
         for (size_t k = 0; k < N; ++k) hit |= (Lanes)(block == needles[k]);
-        size_t lane = FirstLane(~hit);
+        size_t lane = FirstLane(member ? hit : ~hit);
         if (lane != kLanes) return i + lane;
     }
 #endif
     for (; i < n; ++i) {
         bool hit = false;
         for (size_t k = 0; k < N; ++k) hit |= p[i] == needles[k];
-        if (!hit) return i;
+        if (hit == member) return i;
     }
     return n;
+}
+
+}  // namespace fiscan
+
+// Index of the first of the n bytes at p that equals one of the needles; n when none does.
+template <size_t N>
+size_t FIFindAnyOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
+    return fiscan::FindByNeedles<true>(p, n, needles);
+}
+
+// Index of the first of the n bytes at p that equals none of the needles; n when all do.
+template <size_t N>
+size_t FIFindNoneOf(const uint8_t *p, size_t n, const uint8_t (&needles)[N]) {
+    return fiscan::FindByNeedles<false>(p, n, needles);
 }
 
 // True when one of the n bytes at p equals one of the needles.
