@@ -44,7 +44,12 @@ bool IsC1Control(std::string_view sequence) {
 
 std::string EscapeControls(std::string_view bytes) {
     std::string out;
-    out.reserve(bytes.size());
+    AppendEscaped(out, bytes);
+    return out;
+}
+
+void AppendEscaped(std::string &out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size());
     while (!bytes.empty()) {
         size_t n = Utf8SequenceLength(bytes);
         auto first = static_cast<unsigned char>(bytes[0]);
@@ -61,7 +66,6 @@ std::string EscapeControls(std::string_view bytes) {
         }
         bytes.remove_prefix(n);
     }
-    return out;
 }
 
 }  // namespace fid
