@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "explanation.h"
+#include "format_name.h"
 #include "fi/fi_host.h"
 
 namespace fid {
 namespace {
 
 constexpr uint32_t kOpenFlags = 1;
-constexpr uint16_t kNameSize = 256;
 
 std::string OpenFailureReason() {
     int err = IOLastOpenError();
@@ -39,9 +39,7 @@ void IdentifyObject(IOObject *io, Outcome &outcome) {
     }
     outcome.identified = true;
     outcome.id = id;
-    char name[kNameSize] = "";
-    FIGetIDString(id, name, sizeof name);
-    outcome.name = name;
+    outcome.name = FormatName(id);
     outcome.mediaType = UTGetMediaType(id);
     outcome.size = ObjectSize(io);
     FillEvidence(outcome);

@@ -56,7 +56,7 @@ struct Outcome {
     std::string path;
     bool identified = false;
     uint16_t id = 0;
-    std::string name;              // display name; may be empty
+    std::string_view name;         // display name, lasting as long as the program (FormatName); may be empty
     const char *mediaType = "";
     FIExplanation why{};
     std::string error;             // why it was not identified
