@@ -159,8 +159,21 @@ TEST(CliEscape, ControlsAndBytesOutsideUtf8AreEscaped) {
         {"c1\xC2\x9B" "2J", "c1\\302\\2332J"},                        // CSI as a C1 control
         {"\a\b\f\v", "\\a\\b\\f\\v"},
         {"back\\slash", "back\\slash"},
+        {"run\x1Bmid\xC3\xA9" "end\x7F" "\xC3\xA9", "run\\033mid\xC3\xA9" "end\\177\xC3\xA9"},   // runs of plain bytes between
     };
-    for (const Case &c : cases) EXPECT_EQ(fid::EscapeControls(c.in), c.out) << c.out;
+    for (const Case &c : cases) {
+        EXPECT_EQ(fid::EscapeControls(c.in), c.out) << c.out;
+        // Appended to a record under way, the same bytes follow what is there.
+        std::string record = "line: ";
+        fid::AppendEscaped(record, c.in);
+        EXPECT_EQ(record, "line: " + c.out);
+    }
+    std::string raw = "x ";
+    fid::AppendShownPath(raw, "a\nb", true);
+    EXPECT_EQ(raw, "x a\nb");
+    std::string escaped = "x ";
+    fid::AppendShownPath(escaped, "a\nb", false);
+    EXPECT_EQ(escaped, "x a\\nb");
     EXPECT_EQ(fid::ShownPath("a\nb", true), "a\nb");
     EXPECT_EQ(fid::ShownPath("a\nb", false), "a\\nb");
 }
