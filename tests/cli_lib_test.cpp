@@ -23,6 +23,7 @@
 #include "escape.h"
 #include "explanation.h"
 #include "format.h"
+#include "format_name.h"
 #include "identify.h"
 #include "options.h"
 #include "progress.h"
@@ -215,6 +216,27 @@ TEST(CliEvidence, ExtensionOfTheLastPartOfThePath) {
         {"x/.hidden", ""}, {"name.", ""}, {"a.tar.gz", "gz"}, {"-", ""},
     };
     for (const Case &c : cases) EXPECT_EQ(fid::ExtensionOf(c.path), c.extension) << c.path;
+}
+
+// The kept names are the library's, every ID alike, asked for from many
+// threads at once; an ID without a name has "".
+TEST(CliEvidence, FormatNamesAreTheLibrarysKeptOnce) {
+    constexpr unsigned kThreads = 8;
+    const uint16_t ids[] = {0, 999, 1503, 1512, FI_UNIDENTIFIED, FI_TEXT, 5015, 5016, 6000, 6999, 9999, 65535};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t)
+        threads.emplace_back([&ids] {
+            for (uint16_t id : ids) fid::FormatName(id);
+        });
+    for (std::thread &t : threads) t.join();
+    for (uint16_t id : ids) {
+        char name[256] = "";
+        FIGetIDString(id, name, sizeof name);
+        EXPECT_EQ(fid::FormatName(id), name) << id;
+        EXPECT_EQ(fid::FormatName(id).data(), fid::FormatName(id).data()) << id << " is asked for once";
+    }
+    EXPECT_FALSE(fid::FormatName(1503).empty());
+    EXPECT_TRUE(fid::FormatName(9999).empty());
 }
 
 // The usual extensions come from the registry (FIGetFormatInfo): GIF's are
