@@ -30,6 +30,7 @@
 #include "standard_input.h"
 #include "summary.h"
 #include "usage.h"
+#include "walk_step.h"
 
 namespace {
 
@@ -140,6 +141,18 @@ TEST(CliOptions, HelpAndManPageAgreeWithTheParser) {
         fid::Options o = Parse({"--" + name, "x", "y"});
         EXPECT_EQ(o.usageError.find("unknown option"), std::string::npos) << name;
     }
+}
+
+// A walked path is its folder's path and the entry's name with one slash
+// between, as the walk on one thread and find(1) write it.
+TEST(CliWalk, JoinPathPutsOneSlashBetween) {
+    struct Case {
+        const char *folder, *name, *path;
+    } cases[] = {
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"/", "etc", "/etc"}, {"", "b", "/b"},
+        {"dir//", "x", "dir//x"}, {"a long folder path past the short string", "and a long name too", "a long folder path past the short string/and a long name too"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fid::JoinPath(c.folder, c.name), c.path) << c.folder << " + " << c.name;
 }
 
 // ---------------------------------------------------------------------------
