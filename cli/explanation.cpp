@@ -153,6 +153,10 @@ const char *WarningFor(Basis basis, uint16_t id, std::string_view path) {
     return kWarningExtensionMismatch;
 }
 
+bool EvidenceShown(const Options &options) {
+    return options.format != OutputFormat::Text || options.explain || !options.report.empty();
+}
+
 void FillEvidence(Outcome &outcome) {
     const FIExplanation &why = outcome.why;
     outcome.entry = why.entry;

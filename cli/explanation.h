@@ -5,9 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "options.h"
 #include "outcome.h"
 
 namespace fid {
+
+// Whether the chosen output shows the evidence: JSON and CSV carry it in
+// every record, --explain adds it to a line of text, and the report counts
+// by basis and warning. A plain line of text does without it.
+bool EvidenceShown(const Options &options);
 
 // Fills basis, entry, evidence, checkerName, ruleName and warning of an
 // identified outcome from outcome.why, outcome.id and outcome.path.

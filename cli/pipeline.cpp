@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "explanation.h"
 #include "identify.h"
 #include "walk.h"
 
@@ -60,6 +61,7 @@ Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progres
       reporter_(reporter),
       progress_(progress),
       jobs_(options.jobs),
+      withEvidence_(EvidenceShown(options)),
       windowLimit_(size_t(options.jobs) * kBatchesPerJob * kBatchSize) {
     if (jobs_ <= 1) return;
     // Workers start workers; the list must not move under a thread that reads it.
@@ -76,7 +78,7 @@ Pipeline::~Pipeline() {
 void Pipeline::Submit(Input &&input) {
     if (jobs_ <= 1) {
         ++inputsSeen_;
-        reporter_.Report(Identify(input));
+        reporter_.Report(Identify(input, withEvidence_));
         return;
     }
     pending_.push_back(std::move(input));
@@ -336,9 +338,9 @@ void Pipeline::StepTakenLocked() {
     if (stepsLeft_ == 0 && closing_) progress_.SetTotal(inputsSeen_);
 }
 
-void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) {
+void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const {
     outcomes.reserve(inputs.size());
-    for (Input &input : inputs) outcomes.push_back(Identify(input));
+    for (Input &input : inputs) outcomes.push_back(Identify(input, withEvidence_));
     inputs = {};
 }
 

@@ -231,6 +231,44 @@ TEST(CliEvidence, ExtensionOfTheLastPartOfThePath) {
     for (const Case &c : cases) EXPECT_EQ(fid::ExtensionOf(c.path), c.extension) << c.path;
 }
 
+// The evidence is worked out only for the outputs that show it.
+TEST(CliEvidence, ShownByTheStructuredFormatsExplainAndTheReport) {
+    struct Case {
+        std::vector<std::string> args;
+        bool shown;
+    } cases[] = {
+        {{"a"}, false},
+        {{"-b", "--mime", "--summary", "a"}, false},
+        {{"--explain", "a"}, true},
+        {{"--format=json", "a"}, true},
+        {{"--format=csv", "a"}, true},
+        {{"--format=text", "a"}, false},
+        {{"--report", "r.html", "a"}, true},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fid::EvidenceShown(Parse(c.args)), c.shown) << c.args[0];
+}
+
+// Left out, the evidence is as an unidentified outcome has it; the answer
+// is the same.
+TEST(CliEvidence, LeftOutWhereNotShown) {
+    const std::string gif = "GIF89a" + std::string(64, '\0');
+    fid::Input with;
+    with.kind = fid::Input::Kind::Memory;
+    with.path = "-";
+    with.bytes.assign(gif.begin(), gif.end());
+    fid::Input without = with;
+    fid::Outcome full = fid::Identify(with, true);
+    fid::Outcome plain = fid::Identify(without, false);
+    ASSERT_TRUE(full.identified);
+    EXPECT_EQ(plain.id, full.id);
+    EXPECT_EQ(plain.name, full.name);
+    EXPECT_NE(full.basis, fid::Basis::Failed);
+    EXPECT_NE(full.entry, 0);
+    EXPECT_EQ(plain.basis, fid::Basis::Failed);
+    EXPECT_EQ(plain.entry, 0);
+    EXPECT_TRUE(plain.evidence.empty());
+}
+
 // The kept names are the library's, every ID alike, asked for from many
 // threads at once; an ID without a name has "".
 TEST(CliEvidence, FormatNamesAreTheLibrarysKeptOnce) {
