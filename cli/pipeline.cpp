@@ -277,6 +277,15 @@ void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
     CompleteLocked(piece, lock);
 }
 
+// Moves the inputs from items[i] on, up to a run's worth and up to the next
+// step, into run, which is sized for them at once; i moves past them.
+void Pipeline::TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Input> &run) {
+    size_t end = i;
+    while (end < items.size() && items[end].task == nullptr && end - i < kBatchSize) ++end;
+    run.reserve(end - i);
+    for (; i < end; ++i) run.push_back(std::move(items[i].input));
+}
+
 // Takes the piece's step: its leading inputs, up to a run's worth, and the
 // pieces for the rest, in order, placed under the piece's own place.
 Pipeline::Expansion Pipeline::Expand(Piece &piece) {
@@ -286,8 +295,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
     piece.task.reset();
     Expansion expansion;
     size_t i = 0;
-    while (i < items.size() && items[i].task == nullptr && expansion.leading.size() < kBatchSize)
-        expansion.leading.push_back(std::move(items[i++].input));
+    TakeRun(items, i, expansion.leading);
     expansion.inputs = expansion.held = expansion.leadingHeld = expansion.leading.size();
     uint64_t index = 0;
     while (i < items.size()) {
@@ -299,8 +307,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
             next->held = 1;
             ++expansion.steps;
         } else {
-            while (i < items.size() && items[i].task == nullptr && next->inputs.size() < kBatchSize)
-                next->inputs.push_back(std::move(items[i++].input));
+            TakeRun(items, i, next->inputs);
             next->held = next->inputs.size();
             expansion.inputs += next->inputs.size();
         }

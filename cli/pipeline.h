@@ -116,6 +116,7 @@ private:
     bool MayReadFurther(const Piece *step) const;
     void Take(Piece &piece, std::unique_lock<std::mutex> &lock);
     Expansion Expand(Piece &piece);
+    static void TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Input> &run);
     void SpliceLocked(Piece &piece, Expansion &expansion);
     void IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const;
     void CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock);
