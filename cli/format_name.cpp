@@ -1,7 +1,6 @@
 #include "format_name.h"
 
 #include <atomic>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -11,7 +10,9 @@ namespace fid {
 namespace {
 
 constexpr uint16_t kNameSize = 256;
-constexpr size_t kIds = size_t(std::numeric_limits<uint16_t>::max()) + 1;
+// The library names no ID past the extended catalogue's last (fi.h), so
+// the table stops there.
+constexpr size_t kIds = size_t(FI_LAST_EXTENDED_ID) + 1;
 
 std::string AskName(uint16_t id) {
     char name[kNameSize] = "";
@@ -49,6 +50,7 @@ private:
 }  // namespace
 
 std::string_view FormatName(uint16_t id) {
+    if (id >= kIds) return {};
     static NameTable table;
     return table.Get(id);
 }

@@ -273,7 +273,8 @@ TEST(CliEvidence, LeftOutWhereNotShown) {
 // threads at once; an ID without a name has "".
 TEST(CliEvidence, FormatNamesAreTheLibrarysKeptOnce) {
     constexpr unsigned kThreads = 8;
-    const uint16_t ids[] = {0, 999, 1503, 1512, FI_UNIDENTIFIED, FI_TEXT, 5015, 5016, 6000, 6999, 9999, 65535};
+    const uint16_t ids[] = {0, 999, 1503, 1512, FI_UNIDENTIFIED, FI_TEXT, 5015, 5016, 6000, FI_LAST_EXTENDED_ID,
+                            FI_LAST_EXTENDED_ID + 1, 9999, 65535};
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < kThreads; ++t)
         threads.emplace_back([&ids] {
