@@ -108,12 +108,12 @@ void Collection::Add(const Outcome &outcome) {
     Count(bases_, BasisLabel(outcome.basis), outcome.size);
 
     if (outcome.id == FI_UNIDENTIFIED) {
-        std::string extension = LowerCase(ExtensionOf(outcome.path));
+        std::string extension = LowerCase(std::string(ExtensionOf(outcome.path)));
         unidentified_.Add(extension, extension.empty() ? kNoExtension : "." + extension, outcome.path);
     }
     // By text: the same words may stand at different addresses in different objects.
     if (outcome.warning != nullptr && std::strcmp(outcome.warning, kWarningExtensionMismatch) == 0)
-        mismatches_.Add(std::to_string(outcome.id), outcome.name, outcome.path);
+        mismatches_.Add(std::to_string(outcome.id), std::string(outcome.name), outcome.path);
 }
 
 std::vector<FormatRow> Collection::FormatsBy(uint64_t FormatRow::*measure) const {

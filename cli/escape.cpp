@@ -40,12 +40,36 @@ bool IsC1Control(std::string_view sequence) {
            static_cast<unsigned char>(sequence[1]) <= kC1Last;
 }
 
+// The number of bytes at the start of bytes that are printable ASCII, which
+// pass through as they are.
+size_t PrintableAsciiRun(std::string_view bytes) {
+    size_t n = 0;
+    while (n < bytes.size()) {
+        auto c = static_cast<unsigned char>(bytes[n]);
+        if (c < kFirstPrintable || c >= kDelete) break;
+        ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 std::string EscapeControls(std::string_view bytes) {
     std::string out;
-    out.reserve(bytes.size());
+    AppendEscaped(out, bytes);
+    return out;
+}
+
+void AppendEscaped(std::string &out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size());
     while (!bytes.empty()) {
+        // Most paths are printable ASCII throughout: such a run goes out whole.
+        size_t plain = PrintableAsciiRun(bytes);
+        if (plain > 0) {
+            out.append(bytes.substr(0, plain));
+            bytes.remove_prefix(plain);
+            continue;
+        }
         size_t n = Utf8SequenceLength(bytes);
         auto first = static_cast<unsigned char>(bytes[0]);
         if (n == 0 || (n == 1 && (first < kFirstPrintable || first == kDelete))) {
@@ -61,7 +85,6 @@ std::string EscapeControls(std::string_view bytes) {
         }
         bytes.remove_prefix(n);
     }
-    return out;
 }
 
 }  // namespace fid

@@ -13,10 +13,17 @@ namespace fid {
 // \n, \t, \r, \a, \b, \f, \v, and \ooo (three octal digits) for the rest,
 // "\033" for ESC. Printable text, UTF-8 included, passes through.
 std::string EscapeControls(std::string_view bytes);
+// The same, appended to out: a record is built without a string of its own
+// for each path.
+void AppendEscaped(std::string &out, std::string_view bytes);
 
 // The path as text output and messages show it: escaped, or with --raw as it is.
 inline std::string ShownPath(std::string_view path, bool raw) {
     return raw ? std::string(path) : EscapeControls(path);
+}
+inline void AppendShownPath(std::string &out, std::string_view path, bool raw) {
+    if (raw) out.append(path);
+    else AppendEscaped(out, path);
 }
 
 }  // namespace fid

@@ -76,7 +76,10 @@ std::string CheckerPhrase(const Outcome &outcome) {
     std::string phrase = "checker ";
     if (!outcome.checkerName.empty()) phrase += outcome.checkerName + " ";
     phrase += "for " + IdName(outcome.why.checker);
-    if (!outcome.evidence.empty()) phrase += ", after " + outcome.evidence;
+    if (!outcome.evidence.empty()) {
+        phrase += ", after ";
+        phrase += outcome.evidence;
+    }
     return phrase + EntrySuffix(outcome.entry);
 }
 
@@ -89,8 +92,8 @@ std::string RulePhrase(const Outcome &outcome) {
 std::string BasisPhrase(const Outcome &outcome) {
     const std::string tried = std::to_string(outcome.why.entriesRun);
     switch (outcome.basis) {
-        case Basis::Signature: return outcome.evidence + EntrySuffix(outcome.entry);
-        case Basis::Extension: return outcome.evidence + " alone" + EntrySuffix(outcome.entry);
+        case Basis::Signature: return std::string(outcome.evidence) + EntrySuffix(outcome.entry);
+        case Basis::Extension: return std::string(outcome.evidence) + " alone" + EntrySuffix(outcome.entry);
         case Basis::Checker: return CheckerPhrase(outcome);
         case Basis::Text: return TextPhrase(outcome);
         case Basis::Rule: return RulePhrase(outcome);
@@ -130,24 +133,28 @@ Basis BasisOf(const FIExplanation &why, uint32_t entryTests) {
     }
 }
 
-std::string ExtensionOf(const std::string &path) {
+std::string_view ExtensionOf(std::string_view path) {
     size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
     size_t dot = base.rfind('.');
     // ".profile" is a hidden name, not an extension; "name." has none.
-    if (dot == std::string::npos || dot == 0 || dot + 1 == base.size()) return {};
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == base.size()) return {};
     return base.substr(dot + 1);
 }
 
-const char *WarningFor(Basis basis, uint16_t id, const std::string &path) {
+const char *WarningFor(Basis basis, uint16_t id, std::string_view path) {
     if (basis == Basis::Extension) return kWarningExtensionAlone;
     if (basis == Basis::Failed || id == FI_UNIDENTIFIED || id == FI_TEXT) return nullptr;
     FIFormatInfo info{};
     if (FIGetFormatInfo(id, &info) == 0 || info.extensions == nullptr || info.extensions[0] == '\0') return nullptr;
     if (info.family != nullptr && std::strcmp(info.family, kTextFamily) == 0) return nullptr;
-    std::string extension = ExtensionOf(path);
+    std::string_view extension = ExtensionOf(path);
     if (extension.empty() || IsOneOf(extension, info.extensions)) return nullptr;
     return kWarningExtensionMismatch;
+}
+
+bool EvidenceShown(const Options &options) {
+    return options.format != OutputFormat::Text || options.explain || !options.report.empty();
 }
 
 void FillEvidence(Outcome &outcome) {

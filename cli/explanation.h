@@ -3,10 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "options.h"
 #include "outcome.h"
 
 namespace fid {
+
+// Whether the chosen output shows the evidence: JSON and CSV carry it in
+// every record, --explain adds it to a line of text, and the report counts
+// by basis and warning. A plain line of text does without it.
+bool EvidenceShown(const Options &options);
 
 // Fills basis, entry, evidence, checkerName, ruleName and warning of an
 // identified outcome from outcome.why, outcome.id and outcome.path.
@@ -20,11 +27,11 @@ Basis BasisOf(const FIExplanation &why, uint32_t entryTests);
 // the file-name extension, "extension mismatch" when the path's extension is
 // not one of the format's usual extensions (never for 1999, plain text, a
 // format with no usual extensions listed, or a name without an extension).
-const char *WarningFor(Basis basis, uint16_t id, const std::string &path);
+const char *WarningFor(Basis basis, uint16_t id, std::string_view path);
 
 // The file-name extension of path (after the last dot of its last part), or
-// "" when it has none.
-std::string ExtensionOf(const std::string &path);
+// "" when it has none; a view into path.
+std::string_view ExtensionOf(std::string_view path);
 
 // The evidence in words for people: "bytes 'GIF8' '7'|'9' at offset 0
 // (entry 158)", "file-name extension .TGA alone (entry 158)", "checker

@@ -6,7 +6,7 @@ namespace fid {
 
 void RecordFormat::ErrorLine(const Outcome &outcome, std::string &out) const {
     out += "fid: ";
-    out += ShownPath(outcome.path, rawPaths_);
+    AppendShownPath(out, outcome.path, rawPaths_);
     out += ": ";
     out += outcome.error;
     out += '\n';

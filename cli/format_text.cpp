@@ -17,7 +17,7 @@ public:
 
     void Record(const Outcome &outcome, std::string &out) const override {
         if (!brief_) {
-            out += ShownPath(outcome.path, RawPaths());
+            AppendShownPath(out, outcome.path, RawPaths());
             out += ": ";
         }
         if (mime_) {

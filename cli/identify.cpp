@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "explanation.h"
+#include "format_name.h"
 #include "fi/fi_host.h"
 
 namespace fid {
 namespace {
 
 constexpr uint32_t kOpenFlags = 1;
-constexpr uint16_t kNameSize = 256;
 
 std::string OpenFailureReason() {
     int err = IOLastOpenError();
@@ -29,9 +29,8 @@ uint64_t ObjectSize(IOObject *io) {
     return end;
 }
 
-// Runs the library over an opened object and fills in everything the
-// output formats may want.
-void IdentifyObject(IOObject *io, Outcome &outcome) {
+// Runs the library over an opened object and fills in what the output wants.
+void IdentifyObject(IOObject *io, bool withEvidence, Outcome &outcome) {
     uint16_t id = 0;
     if (FIIdHandleExplain(io, &id, &outcome.why) != 0) {
         outcome.error = "out of memory";
@@ -39,37 +38,35 @@ void IdentifyObject(IOObject *io, Outcome &outcome) {
     }
     outcome.identified = true;
     outcome.id = id;
-    char name[kNameSize] = "";
-    FIGetIDString(id, name, sizeof name);
-    outcome.name = name;
+    outcome.name = FormatName(id);
     outcome.mediaType = UTGetMediaType(id);
     outcome.size = ObjectSize(io);
-    FillEvidence(outcome);
+    if (withEvidence) FillEvidence(outcome);
 }
 
 // name: the file name the object reports, so that extensions still count.
-void IdentifyMemory(const uint8_t *data, size_t size, const char *name, Outcome &outcome) {
+void IdentifyMemory(const uint8_t *data, size_t size, const char *name, bool withEvidence, Outcome &outcome) {
     IOMemorySpec spec{data, static_cast<uint32_t>(size), name};
     IOObject *io = nullptr;
     if (IOOpen(&io, IOSPEC_MEMORY, &spec, kOpenFlags) != 0 || io == nullptr) {
         outcome.error = OpenFailureReason();
         return;
     }
-    IdentifyObject(io, outcome);
+    IdentifyObject(io, withEvidence, outcome);
     io->Close(io);
 }
 
-void IdentifyOpened(IOObject *io, Outcome &outcome) {
+void IdentifyOpened(IOObject *io, bool withEvidence, Outcome &outcome) {
     if (io == nullptr) {
         outcome.error = OpenFailureReason();
         return;
     }
-    IdentifyObject(io, outcome);
+    IdentifyObject(io, withEvidence, outcome);
     io->Close(io);
 }
 
 // outcome.path holds the input's path already.
-void IdentifyPath(const Input &input, Outcome &outcome) {
+void IdentifyPath(const Input &input, bool withEvidence, Outcome &outcome) {
     const std::string &toOpen = input.openPath.empty() ? outcome.path : input.openPath;
     const char *path = toOpen.c_str();
     IOObject *io = nullptr;
@@ -78,7 +75,7 @@ void IdentifyPath(const Input &input, Outcome &outcome) {
     // It reads only the places identification asks for.
     if (input.knownRegular) {
         if (IOOpen(&io, IOSPEC_PATH, path, kOpenFlags) != 0) io = nullptr;
-        IdentifyOpened(io, outcome);
+        IdentifyOpened(io, withEvidence, outcome);
         return;
     }
     // Look before opening: a FIFO or a device must not even be opened, since
@@ -89,7 +86,7 @@ void IdentifyPath(const Input &input, Outcome &outcome) {
     if (const char *reason = NotAFileReason(st.st_mode)) { outcome.error = reason; return; }
     IOStatedPathSpec spec{path, static_cast<uint64_t>(st.st_size)};
     if (IOOpen(&io, IOSPEC_STATED_PATH, &spec, kOpenFlags) != 0) io = nullptr;
-    IdentifyOpened(io, outcome);
+    IdentifyOpened(io, withEvidence, outcome);
 }
 
 }  // namespace
@@ -103,17 +100,17 @@ const char *NotAFileReason(unsigned mode) {
     return "not a regular file";
 }
 
-Outcome Identify(Input &input) {
+Outcome Identify(Input &input, bool withEvidence) {
     Outcome outcome;
     outcome.path = std::move(input.path);
     try {
         switch (input.kind) {
             case Input::Kind::Path:
-                IdentifyPath(input, outcome);
+                IdentifyPath(input, withEvidence, outcome);
                 input.descriptor.reset();
                 break;
             case Input::Kind::Memory:
-                IdentifyMemory(input.bytes.data(), input.bytes.size(), nullptr, outcome);
+                IdentifyMemory(input.bytes.data(), input.bytes.size(), nullptr, withEvidence, outcome);
                 input.bytes = {};
                 break;
             case Input::Kind::Failed: outcome.error = std::move(input.error); break;

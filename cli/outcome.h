@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fi/fi.h"
@@ -55,7 +56,7 @@ struct Outcome {
     std::string path;
     bool identified = false;
     uint16_t id = 0;
-    std::string name;              // display name; may be empty
+    std::string_view name;         // display name, lasting as long as the program (FormatName); may be empty
     const char *mediaType = "";
     FIExplanation why{};
     std::string error;             // why it was not identified
@@ -65,7 +66,10 @@ struct Outcome {
     uint16_t entry = 0;            // deciding table entry, 1-based; 0 when none
     std::string checkerName;       // of why.checker ("FICheckHtml"); empty when none
     std::string ruleName;          // of why.rule; empty when none
-    std::string evidence;          // the entry's tests in words; empty when there is no entry
+    // The entry's tests in words; empty when there is no entry. Words that
+    // last as long as the program (each entry is described once), so that
+    // no outcome copies them.
+    std::string_view evidence;
     const char *warning = nullptr; // kWarning...; null when none
     uint64_t size = 0;             // bytes in the object identified
 };

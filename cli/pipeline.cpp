@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "explanation.h"
 #include "identify.h"
 #include "walk.h"
 
@@ -60,6 +61,7 @@ Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progres
       reporter_(reporter),
       progress_(progress),
       jobs_(options.jobs),
+      withEvidence_(EvidenceShown(options)),
       windowLimit_(size_t(options.jobs) * kBatchesPerJob * kBatchSize) {
     if (jobs_ <= 1) return;
     // Workers start workers; the list must not move under a thread that reads it.
@@ -76,7 +78,7 @@ Pipeline::~Pipeline() {
 void Pipeline::Submit(Input &&input) {
     if (jobs_ <= 1) {
         ++inputsSeen_;
-        reporter_.Report(Identify(input));
+        reporter_.Report(Identify(input, withEvidence_));
         return;
     }
     pending_.push_back(std::move(input));
@@ -275,6 +277,15 @@ void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
     CompleteLocked(piece, lock);
 }
 
+// Moves the inputs from items[i] on, up to a run's worth and up to the next
+// step, into run, which is sized for them at once; i moves past them.
+void Pipeline::TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Input> &run) {
+    size_t end = i;
+    while (end < items.size() && items[end].task == nullptr && end - i < kBatchSize) ++end;
+    run.reserve(end - i);
+    for (; i < end; ++i) run.push_back(std::move(items[i].input));
+}
+
 // Takes the piece's step: its leading inputs, up to a run's worth, and the
 // pieces for the rest, in order, placed under the piece's own place.
 Pipeline::Expansion Pipeline::Expand(Piece &piece) {
@@ -284,8 +295,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
     piece.task.reset();
     Expansion expansion;
     size_t i = 0;
-    while (i < items.size() && items[i].task == nullptr && expansion.leading.size() < kBatchSize)
-        expansion.leading.push_back(std::move(items[i++].input));
+    TakeRun(items, i, expansion.leading);
     expansion.inputs = expansion.held = expansion.leadingHeld = expansion.leading.size();
     uint64_t index = 0;
     while (i < items.size()) {
@@ -297,8 +307,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
             next->held = 1;
             ++expansion.steps;
         } else {
-            while (i < items.size() && items[i].task == nullptr && next->inputs.size() < kBatchSize)
-                next->inputs.push_back(std::move(items[i++].input));
+            TakeRun(items, i, next->inputs);
             next->held = next->inputs.size();
             expansion.inputs += next->inputs.size();
         }
@@ -336,9 +345,9 @@ void Pipeline::StepTakenLocked() {
     if (stepsLeft_ == 0 && closing_) progress_.SetTotal(inputsSeen_);
 }
 
-void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) {
+void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const {
     outcomes.reserve(inputs.size());
-    for (Input &input : inputs) outcomes.push_back(Identify(input));
+    for (Input &input : inputs) outcomes.push_back(Identify(input, withEvidence_));
     inputs = {};
 }
 

@@ -116,8 +116,9 @@ private:
     bool MayReadFurther(const Piece *step) const;
     void Take(Piece &piece, std::unique_lock<std::mutex> &lock);
     Expansion Expand(Piece &piece);
+    static void TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Input> &run);
     void SpliceLocked(Piece &piece, Expansion &expansion);
-    static void IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes);
+    void IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const;
     void CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock);
     void StepTakenLocked();
     void TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken);
@@ -127,6 +128,7 @@ private:
     Reporter &reporter_;
     Progress &progress_;
     const unsigned jobs_;
+    const bool withEvidence_;          // the output shows the evidence: identification fills it in
     const size_t windowLimit_;         // inputs the producer may have in the window, and outcomes
                                        // that may wait before folders are read further
     std::vector<Input> pending_;       // the producer's run being filled; no lock needed

@@ -73,9 +73,15 @@ private:
 // errno set, where it cannot be opened or read.
 bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries);
 
+// folder/name, made in one allocation.
 inline std::string JoinPath(const std::string &folder, const std::string &name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
-    return folder + '/' + name;
+    bool slash = folder.empty() || folder.back() != '/';
+    std::string path;
+    path.reserve(folder.size() + (slash ? 1 : 0) + name.size());
+    path += folder;
+    if (slash) path += '/';
+    path += name;
+    return path;
 }
 
 Input PathInput(std::string path, bool knownRegular);

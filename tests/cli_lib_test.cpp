@@ -23,12 +23,14 @@
 #include "escape.h"
 #include "explanation.h"
 #include "format.h"
+#include "format_name.h"
 #include "identify.h"
 #include "options.h"
 #include "progress.h"
 #include "standard_input.h"
 #include "summary.h"
 #include "usage.h"
+#include "walk_step.h"
 
 namespace {
 
@@ -141,6 +143,18 @@ TEST(CliOptions, HelpAndManPageAgreeWithTheParser) {
     }
 }
 
+// A walked path is its folder's path and the entry's name with one slash
+// between, as the walk on one thread and find(1) write it.
+TEST(CliWalk, JoinPathPutsOneSlashBetween) {
+    struct Case {
+        const char *folder, *name, *path;
+    } cases[] = {
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"/", "etc", "/etc"}, {"", "b", "/b"},
+        {"dir//", "x", "dir//x"}, {"a long folder path past the short string", "and a long name too", "a long folder path past the short string/and a long name too"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fid::JoinPath(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+}
+
 // ---------------------------------------------------------------------------
 // Escaping
 
@@ -159,8 +173,21 @@ TEST(CliEscape, ControlsAndBytesOutsideUtf8AreEscaped) {
         {"c1\xC2\x9B" "2J", "c1\\302\\2332J"},                        // CSI as a C1 control
         {"\a\b\f\v", "\\a\\b\\f\\v"},
         {"back\\slash", "back\\slash"},
+        {"run\x1Bmid\xC3\xA9" "end\x7F" "\xC3\xA9", "run\\033mid\xC3\xA9" "end\\177\xC3\xA9"},   // runs of plain bytes between
     };
-    for (const Case &c : cases) EXPECT_EQ(fid::EscapeControls(c.in), c.out) << c.out;
+    for (const Case &c : cases) {
+        EXPECT_EQ(fid::EscapeControls(c.in), c.out) << c.out;
+        // Appended to a record under way, the same bytes follow what is there.
+        std::string record = "line: ";
+        fid::AppendEscaped(record, c.in);
+        EXPECT_EQ(record, "line: " + c.out);
+    }
+    std::string raw = "x ";
+    fid::AppendShownPath(raw, "a\nb", true);
+    EXPECT_EQ(raw, "x a\nb");
+    std::string escaped = "x ";
+    fid::AppendShownPath(escaped, "a\nb", false);
+    EXPECT_EQ(escaped, "x a\\nb");
     EXPECT_EQ(fid::ShownPath("a\nb", true), "a\nb");
     EXPECT_EQ(fid::ShownPath("a\nb", false), "a\\nb");
 }
@@ -202,6 +229,66 @@ TEST(CliEvidence, ExtensionOfTheLastPartOfThePath) {
         {"x/.hidden", ""}, {"name.", ""}, {"a.tar.gz", "gz"}, {"-", ""},
     };
     for (const Case &c : cases) EXPECT_EQ(fid::ExtensionOf(c.path), c.extension) << c.path;
+}
+
+// The evidence is worked out only for the outputs that show it.
+TEST(CliEvidence, ShownByTheStructuredFormatsExplainAndTheReport) {
+    struct Case {
+        std::vector<std::string> args;
+        bool shown;
+    } cases[] = {
+        {{"a"}, false},
+        {{"-b", "--mime", "--summary", "a"}, false},
+        {{"--explain", "a"}, true},
+        {{"--format=json", "a"}, true},
+        {{"--format=csv", "a"}, true},
+        {{"--format=text", "a"}, false},
+        {{"--report", "r.html", "a"}, true},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fid::EvidenceShown(Parse(c.args)), c.shown) << c.args[0];
+}
+
+// Left out, the evidence is as an unidentified outcome has it; the answer
+// is the same.
+TEST(CliEvidence, LeftOutWhereNotShown) {
+    const std::string gif = "GIF89a" + std::string(64, '\0');
+    fid::Input with;
+    with.kind = fid::Input::Kind::Memory;
+    with.path = "-";
+    with.bytes.assign(gif.begin(), gif.end());
+    fid::Input without = with;
+    fid::Outcome full = fid::Identify(with, true);
+    fid::Outcome plain = fid::Identify(without, false);
+    ASSERT_TRUE(full.identified);
+    EXPECT_EQ(plain.id, full.id);
+    EXPECT_EQ(plain.name, full.name);
+    EXPECT_NE(full.basis, fid::Basis::Failed);
+    EXPECT_NE(full.entry, 0);
+    EXPECT_EQ(plain.basis, fid::Basis::Failed);
+    EXPECT_EQ(plain.entry, 0);
+    EXPECT_TRUE(plain.evidence.empty());
+}
+
+// The kept names are the library's, every ID alike, asked for from many
+// threads at once; an ID without a name has "".
+TEST(CliEvidence, FormatNamesAreTheLibrarysKeptOnce) {
+    constexpr unsigned kThreads = 8;
+    const uint16_t ids[] = {0, 999, 1503, 1512, FI_UNIDENTIFIED, FI_TEXT, 5015, 5016, 6000, FI_LAST_EXTENDED_ID,
+                            FI_LAST_EXTENDED_ID + 1, 9999, 65535};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t)
+        threads.emplace_back([&ids] {
+            for (uint16_t id : ids) fid::FormatName(id);
+        });
+    for (std::thread &t : threads) t.join();
+    for (uint16_t id : ids) {
+        char name[256] = "";
+        FIGetIDString(id, name, sizeof name);
+        EXPECT_EQ(fid::FormatName(id), name) << id;
+        EXPECT_EQ(fid::FormatName(id).data(), fid::FormatName(id).data()) << id << " is asked for once";
+    }
+    EXPECT_FALSE(fid::FormatName(1503).empty());
+    EXPECT_TRUE(fid::FormatName(9999).empty());
 }
 
 // The usual extensions come from the registry (FIGetFormatInfo): GIF's are
