@@ -538,35 +538,37 @@ TEST(CheckerGates, TaggedRecordsOpenWithARecordStart) {
     ExpectAlike(kTaggedRecords, inputs, kTaggedRecords);
 }
 
-// The seek to the end of a file the head holds whole, made at once: the
-// same answer, reader and host as the reader's own seek, from a reader that
-// stands at the start, inside the head or already at the end, and over a
-// host that cannot be sought from the end.
-TEST(CheckerGates, SeekToTheEndAsTheReaderWould) {
+// The reader's seek to the end of a file the head holds whole, from a
+// reader that stands at the start, inside the head or already at the end:
+// one seek of the host (to its end), the reader standing there with nothing
+// in its window; over a host that cannot be sought from the end, a failure.
+TEST(CheckerGates, SeekToTheEndSeeksTheHostOnce) {
     for (size_t n : {0, 1, 127, 128, 129, 2048, 2049, 4096, 10000})
         for (uint32_t from : {0u, 1u, uint32_t(n / 2), uint32_t(n)})
             for (bool endFails : {false, true}) {
-                auto run = [&](bool atOnce) {
-                    fitest::CountingObject host(Bytes(Text(n)));
-                    host.failEndSeeks = endFails;
-                    fitest::InIdentification id(&host.io);
-                    FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
-                    FIReader *r = id.reader();
-                    FIReaderSeek(r, from, IOSEEK_SET);
-                    FIGetByte(r);
-                    EXPECT_EQ(FIKnownFileEnd(r), n);
-                    int16_t result = atOnce ? FIReaderSeekToTheEnd(r, uint32_t(n)) : FIReaderSeek(r, 0, IOSEEK_END);
-                    ReaderState state = StateOf(id.ctx);
-                    return std::pair(result, state);
-                };
-                auto [quickResult, quick] = run(true);
-                auto [fullResult, full] = run(false);
-                EXPECT_EQ(quickResult, fullResult) << n << " bytes from " << from;
-                EXPECT_EQ(quick, full) << n << " bytes from " << from << (endFails ? ", end seeks failing" : "")
-                                       << ": at once " << quick.bytesLeft << ' ' << quick.windowLen << ' '
-                                       << quick.windowPos << ' ' << quick.host << "; by the reader "
-                                       << full.bytesLeft << ' ' << full.windowLen << ' ' << full.windowPos << ' '
-                                       << full.host;
+                fitest::CountingObject host(Bytes(Text(n)));
+                host.failEndSeeks = endFails;
+                fitest::InIdentification id(&host.io);
+                FIHeadCacheFill(id.ctx.head, kHeadCacheSize);
+                FIReader *r = id.reader();
+                FIReaderSeek(r, from, IOSEEK_SET);
+                FIGetByte(r);
+                ASSERT_EQ(FIKnownFileEnd(r), n);
+                const size_t seeksBefore = host.seekTargets.size();
+                int16_t result = FIReaderSeek(r, 0, IOSEEK_END);
+                const std::string where = std::to_string(n) + " bytes from " + std::to_string(from);
+                if (endFails) {
+                    EXPECT_EQ(result, -1) << where;
+                    continue;
+                }
+                ReaderState state = StateOf(id.ctx);
+                EXPECT_EQ(result, 0) << where;
+                EXPECT_EQ(host.seekTargets.size(), seeksBefore + 1) << where;
+                EXPECT_EQ(state.host, n) << where;
+                EXPECT_EQ(state.windowPos, n) << where;
+                EXPECT_EQ(state.windowLen, 0u) << where;
+                EXPECT_EQ(state.bytesLeft, 0) << where;
+                EXPECT_EQ(FIReaderTell(r), n) << where;
             }
 }
 

@@ -22,13 +22,3 @@ void FIReaderSeekPastTheEnd(FIReader *r, uint32_t offset) {
     r->base = offset <= kLastHeadWindow ? head->bytes + head->length : r->window;
     r->bytesLeft = -1;
 }
-
-int16_t FIReaderSeekToTheEnd(FIReader *r, uint32_t end) {
-    if (r->io->Seek(r->io, IOSEEK_END, 0) != 0) return -1;
-    // The window ends by the file's end and the head holds it all: the end
-    // lies past both, and the host stands there already.
-    r->windowLen = 0;
-    r->bytesLeft = 0;
-    r->windowPos = end;
-    return 0;
-}

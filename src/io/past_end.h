@@ -21,9 +21,3 @@ inline uint32_t FIKnownFileEnd(const FIReader *reader) {
 // there) would leave them.
 void FIReaderSeekPastTheEnd(FIReader *reader, uint32_t offset);
 
-// FIReaderSeek(reader, 0, IOSEEK_END) for a file whose end FIKnownFileEnd
-// gives: the host is sought to its end, and the reader stands there with
-// nothing in its window, as after its own seek, but without asking the host
-// where that is and seeking it there once more. 0, or -1 when the host
-// cannot be sought to its end.
-int16_t FIReaderSeekToTheEnd(FIReader *reader, uint32_t end);

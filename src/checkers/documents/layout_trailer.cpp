@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "checkers/checkers.h"
-#include "io/past_end.h"
 #include "io/positioned.h"
 
 namespace {
@@ -73,17 +72,10 @@ bool SkipToLayoutRecord(FIReader *r) {
     }
 }
 
-// The reader's seek to the end; made at once where the head holds the whole file.
-bool SeekToEnd(FIReader *r) {
-    uint32_t end = FIKnownFileEnd(r);
-    if (end != UINT32_MAX) return FIReaderSeekToTheEnd(r, end) == 0;
-    return FIReaderSeek(r, 0, IOSEEK_END) == 0;
-}
-
 }  // namespace
 
 uint16_t FICheckLayoutTrailer(FIReader *r) {
-    if (!SeekToEnd(r)) return 0;
+    if (FIReaderSeek(r, 0, IOSEEK_END) != 0) return 0;
     const uint32_t length = FIReaderTell(r);
     if (length % kRecordSize > kToleratedTail) return 0;
     if (!SeekTo(r, SearchStart(length)) || !FindPaddedRecord(r)) return 0;
