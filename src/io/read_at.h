@@ -2,21 +2,21 @@
 // file itself gives (a header pointer, a table of program headers).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "io/reader.h"
+#include "io/window_ahead.h"
 
 // Fills out with the bytes at offset; false when the file is shorter or the
 // seek is refused. Leaves the reader just after the bytes read.
 inline bool FIReadAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out) {
     if (FIReaderSeek(reader, offset, IOSEEK_SET) != 0) return false;
     // Bytes the window holds are copied at once, as FIGetByte would hand them over.
-    if (reader->bytesLeft >= 0 && out.size() <= size_t(reader->bytesLeft)) {
-        std::memcpy(out.data(), reader->cursor, out.size());
-        reader->cursor += out.size();
-        reader->bytesLeft = static_cast<int16_t>(reader->bytesLeft - int(out.size()));
+    if (std::span<const uint8_t> ahead = FIWindowAhead(reader); out.size() <= ahead.size()) {
+        std::copy_n(ahead.data(), out.size(), out.data());
+        FIWindowTake(reader, out.size());
         return true;
     }
     for (uint8_t &b : out) {

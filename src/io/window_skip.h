@@ -4,10 +4,13 @@
 // the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "io/byte_classes.h"
 #include "io/reader.h"
+#include "io/window_ahead.h"
 
 // Moves the reader past the bytes of its window before the first one in a
 // class of `stops`, at most `most` of them, exactly as that many FIGetByte
@@ -15,11 +18,10 @@
 // refills it) or the next byte is a stop.
 template <const auto &stops>
 uint16_t FISkipInWindowUntil(FIReader *reader, uint16_t most) {
-    if (reader->bytesLeft <= 0) return 0;
-    uint16_t available = uint16_t(reader->bytesLeft);
-    if (available > most) available = most;
-    uint16_t passed = uint16_t(FIFindInByteClasses<stops>(reader->cursor, available));
-    reader->cursor += passed;
-    reader->bytesLeft = int16_t(reader->bytesLeft - passed);
+    std::span<const uint8_t> ahead = FIWindowAhead(reader);
+    if (ahead.empty()) return 0;
+    const size_t available = ahead.size() < most ? ahead.size() : most;
+    const auto passed = uint16_t(FIFindInByteClasses<stops>(ahead.data(), available));
+    FIWindowTake(reader, passed);
     return passed;
 }

@@ -6,20 +6,22 @@
 // to the reads themselves, so the reader ends where they leave it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "io/primitives.h"
 #include "io/reader.h"
+#include "io/window_ahead.h"
 
 namespace fiio {
 
 // The next count bytes of the window, taken; null when it holds fewer.
-inline const uint8_t *TakeInWindow(FIReader *r, int16_t count) {
-    if (r->bytesLeft < count) return nullptr;
-    const uint8_t *p = r->cursor;
-    r->cursor += count;
-    r->bytesLeft = static_cast<int16_t>(r->bytesLeft - count);
-    return p;
+inline const uint8_t *TakeInWindow(FIReader *r, size_t count) {
+    std::span<const uint8_t> ahead = FIWindowAhead(r);
+    if (ahead.size() < count) return nullptr;
+    FIWindowTake(r, count);
+    return r->cursor - count;
 }
 
 inline int32_t ReadLE16(FIReader *r) {
@@ -48,7 +50,7 @@ inline int32_t ReadBE32(FIReader *r, uint32_t *value) {
 
 // FISkipBytes: count bytes passed over, at once where the window holds them.
 inline int32_t Skip(FIReader *r, uint16_t count) {
-    if (count <= 0x7FFF && TakeInWindow(r, static_cast<int16_t>(count)) != nullptr) return 0;
+    if (TakeInWindow(r, count) != nullptr) return 0;
     return FISkipBytes(r, count);
 }
 
