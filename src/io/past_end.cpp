@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxHostOffset = 0x7FFFFFFFu;  // the host's Seek takes a signed 32-bit offset
 // The last file position from which a whole window lies within the head.
 constexpr uint32_t kLastHeadWindow = kHeadCacheSize - kReaderWindowSize;
 

@@ -13,6 +13,8 @@
 
 inline constexpr uint32_t kReaderWindowSize = 2048;
 inline constexpr uint16_t kEndOfData = 0xFFFF;
+// The host's Seek takes a signed 32-bit offset: no place past this can be sought.
+inline constexpr uint32_t kMaxHostOffset = 0x7FFFFFFFu;
 inline constexpr size_t kScratchSize = 4096;
 
 struct FIIdentification;

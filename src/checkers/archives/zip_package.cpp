@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxHostOffset = 0x7FFFFFFFu;  // the host's Seek takes a signed 32-bit offset
 constexpr uint16_t kMaxRawRead = 0xFFFF;
 
 // The file under identification, through its host object. Reads of the
