@@ -11,7 +11,6 @@ void *(*FIReaderAllocate)(size_t count, size_t size) = std::calloc;
 
 namespace {
 
-
 // Puts the host object at the window's start unless it is there already.
 // Returns false when the host cannot be brought there.
 bool PositionHostAtWindow(FIReader *r) {
