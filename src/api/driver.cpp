@@ -12,7 +12,6 @@
 #include "io/identification.h"
 #include "io/reader.h"
 #include "signature/bytecode.h"
-#include "signature/dispatch.h"
 #include "signature/interpreter.h"
 #include "signature/table.h"
 

@@ -98,4 +98,3 @@ struct FIFirstByteIndexOf {
 using FIFirstByteIndex = FIFirstByteIndexOf<kSignatureEntryWords>;
 
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex;
-
