@@ -17,20 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 profile="file://$work/profile"
 
-printf 'Hello from a small document.\nSecond line.\n' > "$work/letter.txt"
-printf 'a,b,c\n1,2,3\n' > "$work/sheet.csv"
-cat > "$work/slides.fodp" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
-  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
-  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
-  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
-  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
- <office:body><office:presentation><draw:page draw:name="page1">
-  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p>A small slide</text:p></draw:text-box></draw:frame>
- </draw:page></office:presentation></office:body>
-</office:document>
-XML
+. "$here/../office-sources.sh"
+office_sources "$work"
 
 convert() {  # filter, source, output name
     soffice -env:UserInstallation="$profile" --headless --convert-to "$1" --outdir "$work/out" "$2" >/dev/null 2>&1

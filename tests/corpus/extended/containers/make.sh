@@ -27,20 +27,8 @@ rm -f "$here"/*.docx "$here"/*.docm "$here"/*.dotx "$here"/*.xlsx "$here"/*.xlsm
     "$here"/*.epub "$here"/*.jar "$here"/*.apk "$here"/*.msi
 
 # --- sources ----------------------------------------------------------------
-printf 'Hello from a small document.\nSecond line.\n' > letter.txt
-printf 'a,b,c\n1,2,3\n' > sheet.csv
-cat > slides.fodp <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
-  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
-  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
-  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
-  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
- <office:body><office:presentation><draw:page draw:name="page1">
-  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm"><draw:text-box><text:p>A small slide</text:p></draw:text-box></draw:frame>
- </draw:page></office:presentation></office:body>
-</office:document>
-XML
+. "$here/../../office-sources.sh"
+office_sources "$work"
 sed 's/presentation/graphics/g; s/office:presentation/office:drawing/g' slides.fodp > drawing.fodg
 sed -i 's/<office:graphics>/<office:drawing>/; s/<\/office:graphics>/<\/office:drawing>/' drawing.fodg
 printf '# A small book\n\nOne paragraph of text.\n' > book.md
