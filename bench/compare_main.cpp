@@ -26,6 +26,9 @@
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -194,14 +197,25 @@ double TimeOne(int c, UTOptionSet *set, magic_t cookie, const File &f) {
 // libmagic pays for the caches its database has filled).
 constexpr size_t kFilesPerTurn = 64;
 
+// The order of the turns is shuffled from block to block (the same shuffles
+// on every run), so that each contestant follows each other one as often. A
+// fixed rotation keeps who follows whom: the floor always came after
+// libmagic and paid for the caches libmagic had filled, and fid with the
+// text fallback always came after the floors and warmed its tables for the
+// two other fid contestants.
+constexpr unsigned kShuffleSeed = 1;
+
 // One pass over the list, a block of files at a time: each contestant takes
-// the block in turn, the order rotating from block to block.
+// the block in turn, in a shuffled order.
 void TimedPass(const std::vector<File> &files, UTOptionSet *set, magic_t cookie, Tally &tally) {
-    for (size_t start = 0, block = 0; start < files.size(); start += kFilesPerTurn, ++block) {
+    std::array<int, kContestants> order;
+    std::iota(order.begin(), order.end(), 0);
+    static std::minstd_rand shuffler(kShuffleSeed);
+    for (size_t start = 0; start < files.size(); start += kFilesPerTurn) {
         const size_t end = std::min(files.size(), start + kFilesPerTurn);
         for (size_t i = start; i < end; ++i) ++tally.files[files[i].outcome];
-        for (size_t k = 0; k < kContestants; ++k) {
-            int c = int((block + k) % kContestants);
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (int c : order) {
             for (size_t i = start; i < end; ++i) tally.seconds[c][files[i].outcome] += TimeOne(c, set, cookie, files[i]);
         }
     }
