@@ -31,19 +31,56 @@ struct Block {
     }
 };
 
+struct Blocks {
+    Block head, roaming;
+};
+
+// The two blocks are too large for the allocator's per-thread caches: got
+// and given back for every file, they took the heap's lock each time and
+// made it merge its free space. A thread keeps the blocks of the file it
+// closed last for the next one it opens.
+thread_local std::unique_ptr<Blocks> spareBlocks;
+
+std::unique_ptr<Blocks> TakeBlocks() {
+    if (spareBlocks == nullptr) return std::make_unique<Blocks>();
+    std::unique_ptr<Blocks> blocks = std::move(spareBlocks);
+    blocks->head.length = 0;
+    blocks->roaming.length = 0;
+    return blocks;
+}
+
+void GiveBackBlocks(std::unique_ptr<Blocks> blocks) {
+    if (spareBlocks == nullptr) spareBlocks = std::move(blocks);
+}
+
+// What a source opened without asking the system for the file's size
+// holds until identification needs the size.
+constexpr uint64_t kSizeUnknown = UINT64_MAX;
+
 class FileSource final : public ByteSource {
 public:
-    FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
-    ~FileSource() override { ::close(fd_); }
+    // size kSizeUnknown: LoadHead is called first, and finds it when the
+    // file ends inside the head block; else it is asked of the system when
+    // first needed.
+    FileSource(int fd, uint64_t size) : fd_(fd), size_(size), blocks_(TakeBlocks()) {}
+    ~FileSource() override {
+        ::close(fd_);
+        GiveBackBlocks(std::move(blocks_));
+    }
     FileSource(const FileSource &) = delete;
     FileSource &operator=(const FileSource &) = delete;
 
     IOERR ReadAt(uint64_t pos, void *buffer, uint32_t size, uint32_t *got) override {
         *got = 0;
-        if (pos >= size_) return 0;
-        if (size > size_ - pos) size = static_cast<uint32_t>(size_ - pos);
+        // Inside the head block the block itself says where a short file
+        // ends: the size is asked for only by reads that go past it.
+        if (size_ != kSizeUnknown || ReachesPastTheHead(pos, size)) {
+            uint64_t end = Size();
+            if (pos >= end) return 0;
+            if (size > end - pos) size = static_cast<uint32_t>(end - pos);
+        }
         if (size > kBlockSize) return ReadDirect(pos, buffer, size, got);
-        Block &block = pos + size <= kBlockSize ? head_ : roaming_;
+        Block &block = pos + size <= kBlockSize ? blocks_->head : blocks_->roaming;
         if (!block.Covers(pos, size) && Load(block, BlockStartFor(block, pos, size)) != 0) return -1;
         // A file that shrank since it was opened gives fewer bytes than asked.
         if (pos >= block.start + block.length) return 0;
@@ -52,13 +89,35 @@ public:
         *got = n;
         return 0;
     }
-    uint64_t Size() const override { return size_; }
+
+    uint64_t Size() const override {
+        if (size_ == kSizeUnknown) size_ = SizeFromTheSystem();
+        return size_;
+    }
+
+    // Reads the head block; -1 with errno when the object cannot be read.
+    // A file that ends inside it has its size known from then on.
+    IOERR LoadHead() {
+        if (Load(blocks_->head, 0) != 0) return -1;
+        if (size_ == kSizeUnknown && blocks_->head.length < kBlockSize) size_ = blocks_->head.length;
+        return 0;
+    }
 
 private:
+    static bool ReachesPastTheHead(uint64_t pos, uint32_t size) { return pos >= kBlockSize || size > kBlockSize - pos; }
+
+    // Past a full head block lseek finds the end (a regular file's, without
+    // the rest of what fstat fills in); should it fail, the file is taken
+    // to end where what was read of it does.
+    uint64_t SizeFromTheSystem() const {
+        off_t end = ::lseek(fd_, 0, SEEK_END);
+        return end >= 0 ? static_cast<uint64_t>(end) : blocks_->head.length;
+    }
+
     // The head block always starts at 0; the roaming one at an aligned
     // offset that still holds the whole piece asked for.
     uint64_t BlockStartFor(const Block &block, uint64_t pos, uint32_t size) const {
-        if (&block == &head_) return 0;
+        if (&block == &blocks_->head) return 0;
         uint64_t aligned = pos - pos % kBlockAlign;
         return pos + size <= aligned + kBlockSize ? aligned : pos;
     }
@@ -83,8 +142,8 @@ private:
     }
 
     int fd_;
-    uint64_t size_;
-    Block head_, roaming_;
+    mutable uint64_t size_;
+    std::unique_ptr<Blocks> blocks_;
 };
 
 // Why a path that opened is still refused: it is not a regular file.
@@ -104,18 +163,28 @@ int OpenForReading(const char *path, int *error) {
     return fd;
 }
 
-IOObject *FileObject(int fd, uint64_t size, const char *path, int *error) {
-    std::shared_ptr<ByteSource> source;
+std::shared_ptr<FileSource> NewSource(int fd, uint64_t size, int *error) {
     try {
-        source = std::make_shared<FileSource>(fd, size);
+        return std::make_shared<FileSource>(fd, size);
     } catch (...) {
         ::close(fd);
         *error = ENOMEM;
         return nullptr;
     }
+}
+
+IOObject *FileObject(std::shared_ptr<FileSource> source, const char *path, int *error) {
+    if (source == nullptr) return nullptr;
     IOObject *io = NewHostObject(std::move(source), path);
     if (io == nullptr) *error = ENOMEM;
     return io;
+}
+
+// Why an object that opened cannot be read: a folder, or what is no file
+// (a FIFO gives ESPIPE), or the system's reason.
+int UnreadableError(int readError) {
+    if (readError == EISDIR) return EISDIR;
+    return readError == ESPIPE ? ENOTSUP : readError;
 }
 
 }  // namespace
@@ -126,12 +195,25 @@ IOObject *OpenPathObject(const char *path, int *error) {
     struct stat st;
     if (::fstat(fd, &st) != 0) { *error = errno; ::close(fd); return nullptr; }
     if (!S_ISREG(st.st_mode)) { *error = NotRegularError(st.st_mode); ::close(fd); return nullptr; }
-    return FileObject(fd, static_cast<uint64_t>(st.st_size), path, error);
+    return FileObject(NewSource(fd, static_cast<uint64_t>(st.st_size), error), path, error);
 }
 
 IOObject *OpenStatedPathObject(const char *path, uint64_t size, int *error) {
     int fd = OpenForReading(path, error);
-    return fd < 0 ? nullptr : FileObject(fd, size, path, error);
+    return fd < 0 ? nullptr : FileObject(NewSource(fd, size, error), path, error);
+}
+
+IOObject *OpenRegularPathObject(const char *path, int *error) {
+    int fd = OpenForReading(path, error);
+    if (fd < 0) return nullptr;
+    std::shared_ptr<FileSource> source = NewSource(fd, kSizeUnknown, error);
+    // What replaced the file since the caller looked is refused as
+    // OpenPathObject refuses it, by the first read it makes anyway.
+    if (source != nullptr && source->LoadHead() != 0) {
+        *error = UnreadableError(errno);
+        return nullptr;
+    }
+    return FileObject(std::move(source), path, error);
 }
 
 }  // namespace fihost

@@ -13,6 +13,11 @@ IOObject *OpenPathObject(const char *path, int *error);
 // bytes just before: it is not looked at again.
 IOObject *OpenStatedPathObject(const char *path, uint64_t size, int *error);
 
+// The same for a path that the caller knows names a regular file (its
+// folder's listing said so): the head is read at once, and the size is
+// found when identification first needs it.
+IOObject *OpenRegularPathObject(const char *path, int *error);
+
 // Wraps caller-owned memory; the bytes must outlive the object.
 IOObject *OpenMemoryObject(const IOMemorySpec *spec);
 

@@ -33,7 +33,9 @@ IOERR Read(IOObject *io, void *buffer, uint32_t size, uint32_t *count) {
 IOERR Seek(IOObject *io, uint16_t mode, int32_t offset) {
     HostObject *self = Self(io);
     uint64_t target = 0;
-    if (!MovePosition(self->pos, self->source->Size(), mode, offset, &target)) return kFail;
+    // Only a seek from the end needs the size, which a source may not know yet.
+    uint64_t size = mode == IOSEEK_END ? self->source->Size() : 0;
+    if (!MovePosition(self->pos, size, mode, offset, &target)) return kFail;
     self->pos = target;
     return kOk;
 }

@@ -16,6 +16,9 @@ extern "C" IOERR IOOpen(IOObject **out, uint32_t specType, const void *spec, uin
         case IOSPEC_PATH:
             *out = fihost::OpenPathObject(static_cast<const char *>(spec), &lastOpenError);
             break;
+        case IOSPEC_REGULAR_PATH:
+            *out = fihost::OpenRegularPathObject(static_cast<const char *>(spec), &lastOpenError);
+            break;
         case IOSPEC_STATED_PATH: {
             const auto *stated = static_cast<const IOStatedPathSpec *>(spec);
             if (stated == nullptr) { lastOpenError = EINVAL; break; }

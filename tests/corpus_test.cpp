@@ -11,20 +11,24 @@
 
 namespace {
 
+// Through IOSPEC_PATH, and as a walk opens what its folder lists as a
+// regular file (IOSPEC_REGULAR_PATH: the size found only when asked for).
 TEST(Corpus, EveryFileGetsItsExpectedId) {
     fitest::ScopedOptions options(1);
     std::vector<fitest::CorpusFile> rows = fitest::CorpusFiles();
     if (rows.empty()) GTEST_SKIP() << "no corpus tables";
     int mismatches = 0;
-    for (const fitest::CorpusFile &e : rows) {
-        std::string path = fitest::CorpusDir() + "/" + e.path;
-        uint16_t id = 0;
-        char name[256] = "";
-        uint16_t status = FIIdFileEx(IOSPEC_PATH, path.c_str(), 0, &id, name, sizeof name);
-        if (status != 0 || id != e.id) {
-            ++mismatches;
-            ADD_FAILURE() << e.path << " (" << e.madeBy << "): expected " << e.id << ", got " << id << " \"" << name
-                          << "\"" << (status != 0 ? " (could not be opened)" : "");
+    for (uint32_t specType : {uint32_t(IOSPEC_PATH), uint32_t(IOSPEC_REGULAR_PATH)}) {
+        for (const fitest::CorpusFile &e : rows) {
+            std::string path = fitest::CorpusDir() + "/" + e.path;
+            uint16_t id = 0;
+            char name[256] = "";
+            uint16_t status = FIIdFileEx(specType, path.c_str(), 0, &id, name, sizeof name);
+            if (status != 0 || id != e.id) {
+                ++mismatches;
+                ADD_FAILURE() << e.path << " (" << e.madeBy << ", spec " << specType << "): expected " << e.id
+                              << ", got " << id << " \"" << name << "\"" << (status != 0 ? " (could not be opened)" : "");
+            }
         }
     }
     std::cout << rows.size() << " corpus files, " << mismatches << " mismatches\n";

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -85,6 +86,91 @@ TEST(Host, StatedPathTakesTheCallersSize) {
     Opened h(IOSPEC_STATED_PATH, nullptr);
     EXPECT_NE(h.err, 0);
     EXPECT_EQ(IOLastOpenError(), EINVAL);
+}
+
+// A path opened as known to be a regular file: its size, asked for only
+// when needed, is the file's whatever its length against the first block
+// (read at once), and the bytes at and past the end are the file's.
+TEST(Host, RegularPathFindsTheSizeItIsAskedFor) {
+    std::string path = Temp("fi.host.regular");
+    for (uint32_t size : {0u, 10u, 4095u, 4096u, 4097u, 20000u}) {
+        std::string bytes;
+        for (uint32_t i = 0; i < size; ++i) bytes.push_back(char('a' + i % 23));
+        std::ofstream(path, std::ios::binary) << bytes;
+        Opened f(IOSPEC_REGULAR_PATH, path.c_str());
+        ASSERT_EQ(f.err, 0) << size;
+        char buf[64];
+        uint32_t got = 0, pos = 0;
+        // Across the first block's end, then at the end and past it.
+        ASSERT_EQ(f.io->Seek(f.io, IOSEEK_SET, 4090), 0);
+        ASSERT_EQ(f.io->Read(f.io, buf, 16, &got), 0);
+        EXPECT_EQ(got, size > 4090 ? std::min(16u, size - 4090) : 0u) << size;
+        EXPECT_EQ(std::string(buf, got), size > 4090 ? bytes.substr(4090, 16) : "") << size;
+        ASSERT_EQ(f.io->Seek(f.io, IOSEEK_SET, int32_t(size)), 0);
+        ASSERT_EQ(f.io->Read(f.io, buf, 1, &got), 0);
+        EXPECT_EQ(got, 0u) << size;
+        if (size == 0) {
+            EXPECT_NE(f.io->Seek(f.io, IOSEEK_END, -1), 0);
+            continue;
+        }
+        ASSERT_EQ(f.io->Seek(f.io, IOSEEK_END, -1), 0);
+        ASSERT_EQ(f.io->Tell(f.io, &pos), 0);
+        EXPECT_EQ(pos, size - 1);
+        ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
+        ASSERT_EQ(got, 1u) << size;
+        EXPECT_EQ(buf[0], bytes.back());
+    }
+    std::remove(path.c_str());
+}
+
+// What is no longer a regular file when it is opened so is refused by the
+// first read, with the reasons IOSPEC_PATH gives; a FIFO is not waited on.
+TEST(Host, RegularPathRefusesWhatIsNoFile) {
+    std::string fifo = Temp("fi.host.regular.fifo");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {"/nonexistent/fi/file", ENOENT},
+        {::testing::TempDir(), EISDIR},
+        {fifo, ENOTSUP},
+        {"", ENOENT},
+    };
+    for (const auto &c : cases) {
+        Opened f(IOSPEC_REGULAR_PATH, c.path.c_str());
+        EXPECT_NE(f.err, 0) << c.path;
+        EXPECT_EQ(f.io, nullptr) << c.path;
+        EXPECT_EQ(IOLastOpenError(), c.error) << c.path;
+    }
+    unlink(fifo.c_str());
+}
+
+// A thread reuses the blocks of the file it closed last: nothing of that
+// file's head or of its other block shows through in the next one.
+TEST(Host, AFileSeesNothingOfTheFileOpenedBefore) {
+    std::string first = Temp("fi.host.first"), second = Temp("fi.host.second");
+    std::ofstream(first, std::ios::binary) << std::string(16384, 'A');
+    std::ofstream(second, std::ios::binary) << std::string(6000, 'B');
+    char buf[128];
+    uint32_t got = 0;
+    {
+        Opened f(IOSPEC_PATH, first.c_str());
+        ASSERT_EQ(f.err, 0);
+        ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
+        ASSERT_EQ(f.io->Seek(f.io, IOSEEK_SET, 5000), 0);
+        ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
+    }
+    Opened f(IOSPEC_PATH, second.c_str());
+    ASSERT_EQ(f.err, 0);
+    for (int32_t at : {0, 5000}) {
+        ASSERT_EQ(f.io->Seek(f.io, IOSEEK_SET, at), 0);
+        ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
+        EXPECT_EQ(std::string(buf, got), std::string(sizeof buf, 'B')) << at;
+    }
+    std::remove(first.c_str());
+    std::remove(second.c_str());
 }
 
 TEST(Host, BadPathsFailAtOnceWithoutBlocking) {

@@ -30,6 +30,14 @@ extern "C" {
 #define IOSPEC_MEMORY 2      /* spec: const IOMemorySpec * */
 
 #define IOSPEC_STATED_PATH 3  /* spec: const IOStatedPathSpec * */
+#define IOSPEC_REGULAR_PATH 4 /* spec: const char *, a path the caller knows names a regular file */
+
+/* IOSPEC_REGULAR_PATH: the caller has seen that the path names a regular
+   file (in its folder's listing, say), so the host does not ask the system
+   again: it reads the file's first block at once, which refuses what has
+   since become a folder or a FIFO as IOSPEC_PATH does, and finds the size
+   only when identification needs it (never for a file shorter than that
+   block). */
 
 /* A path that the caller has just found, by stat, to be a regular file of
    `size` bytes: the host opens it without asking the system again. */
