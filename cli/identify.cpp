@@ -72,9 +72,12 @@ void IdentifyPath(const Input &input, bool withEvidence, Outcome &outcome) {
     IOObject *io = nullptr;
     // The host opens with O_NONBLOCK and refuses anything but a regular
     // file, so a path that turned into a FIFO meanwhile is not waited on.
-    // It reads only the places identification asks for.
+    // It reads only the places identification asks for; where sizes are
+    // what reading finds, it does not look at the file but reads it at once,
+    // and asks for the size only when identification needs it.
     if (input.knownRegular) {
-        if (IOOpen(&io, IOSPEC_PATH, path, kOpenFlags) != 0) io = nullptr;
+        uint32_t spec = input.sizeAsRead ? IOSPEC_REGULAR_PATH : IOSPEC_PATH;
+        if (IOOpen(&io, spec, path, kOpenFlags) != 0) io = nullptr;
         IdentifyOpened(io, withEvidence, outcome);
         return;
     }

@@ -30,6 +30,8 @@ struct Input {
     std::vector<uint8_t> bytes;    // Kind::Memory only
     std::string error;             // Kind::Failed only
     bool knownRegular = false;     // the walk saw a regular file: no need to look again
+    bool sizeAsRead = false;       // and on a file system whose sizes reading agrees with: the
+                                   // size is found only if identification asks for it
     std::string openPath;          // what to open when it is not path ("/dev/fd/0" for "-"); may be empty
     std::shared_ptr<OwnedDescriptor> descriptor;   // a spool file openPath names; kept open until done
 };

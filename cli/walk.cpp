@@ -20,6 +20,7 @@ struct Folder {
     ino_t ino;
     std::vector<FolderEntry> entries;
     size_t next = 0;
+    bool sizesAsRead = false;   // see ReadFolder
 };
 
 class Walk {
@@ -37,7 +38,12 @@ public:
             EntryStep step = rules_.Visit(std::move(path), entry.type);
             switch (step.kind) {
                 case EntryStep::Kind::Nothing: break;
-                case EntryStep::Kind::File:
+                case EntryStep::Kind::File: {
+                    Input input = step.TakeInput();
+                    input.sizeAsRead = top.sizesAsRead;
+                    sink_(std::move(input));
+                    break;
+                }
                 case EntryStep::Kind::Failed: sink_(step.TakeInput()); break;
                 case EntryStep::Kind::Folder: Enter(step.TakeFolder()); break;   // may move `top`
             }
@@ -57,7 +63,7 @@ private:
             return;
         }
         Folder entered{folder.path, folder.dev, folder.ino, {}, 0};
-        if (!ReadFolder(folder, entered.entries)) {
+        if (!ReadFolder(folder, entered.entries, &entered.sizesAsRead)) {
             sink_(FailedInput(std::move(folder.path), std::strerror(errno)));
             return;
         }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "identify.h"
+#include "sizes_as_read.h"
 
 namespace fid {
 namespace {
@@ -114,9 +115,10 @@ EntryStep WalkRules::Visit(std::string path, unsigned char type) const {
     return FileStep(std::move(path));
 }
 
-bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries) {
+bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries, bool *sizesAsRead) {
     FolderHandle dir = OpenFolder(folder);
     if (dir == nullptr) return false;
+    *sizesAsRead = SizesAreAsRead(::dirfd(dir.get()), folder.dev);
     errno = 0;
     while (const dirent *d = ::readdir(dir.get())) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;

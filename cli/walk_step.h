@@ -69,9 +69,10 @@ private:
     const dev_t rootDevice_;
 };
 
-// Reads folder, which it closes: its entries sorted by name. False, with
+// Reads folder, which it closes: its entries sorted by name, and whether its
+// file system's sizes are what reading finds (SizesAreAsRead). False, with
 // errno set, where it cannot be opened or read.
-bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries);
+bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries, bool *sizesAsRead);
 
 // folder/name, made in one allocation.
 inline std::string JoinPath(const std::string &folder, const std::string &name) {

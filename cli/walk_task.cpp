@@ -23,7 +23,7 @@ std::vector<WalkItem> OneInput(Input input) {
 // The folder's entries as items: the files by their type alone, every other
 // entry a step of its own to be taken by whichever thread comes to it.
 std::vector<WalkItem> Entries(const FolderToRead &folder, const std::vector<FolderEntry> &entries,
-                              const WalkTask &task, const WalkRules &rules) {
+                              bool sizesAsRead, const WalkTask &task, const WalkRules &rules) {
     auto self = std::make_shared<const Ancestry>(Ancestry{folder.dev, folder.ino, task.parent});
     std::vector<WalkItem> items;
     items.reserve(entries.size());
@@ -32,7 +32,9 @@ std::vector<WalkItem> Entries(const FolderToRead &folder, const std::vector<Fold
         if (rules.Excluded(entry.name, path)) continue;
         if (rules.TypeDecides(entry.type)) {
             EntryStep step = rules.Visit(std::move(path), entry.type);
-            if (step.kind == EntryStep::Kind::File) items.push_back({step.TakeInput(), nullptr});
+            if (step.kind != EntryStep::Kind::File) continue;
+            items.push_back({step.TakeInput(), nullptr});
+            items.back().input.sizeAsRead = sizesAsRead;
             continue;
         }
         auto next = std::make_unique<WalkTask>();
@@ -70,8 +72,10 @@ std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
     }
     if (BeingWalked(task.parent.get(), folder)) return OneInput(FailedInput(std::move(folder.path), kLoopError));
     std::vector<FolderEntry> entries;
-    if (!ReadFolder(folder, entries)) return OneInput(FailedInput(std::move(folder.path), std::strerror(errno)));
-    return Entries(folder, entries, task, rules);
+    bool sizesAsRead = false;
+    if (!ReadFolder(folder, entries, &sizesAsRead))
+        return OneInput(FailedInput(std::move(folder.path), std::strerror(errno)));
+    return Entries(folder, entries, sizesAsRead, task, rules);
 }
 
 }  // namespace fid

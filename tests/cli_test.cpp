@@ -645,6 +645,28 @@ TEST(Cli, OneFileSystemStaysOnTheFirstFileSystem) {
     EXPECT_EQ(WalkedPaths({"-r", "--follow", "--one-file-system", "--format", "json", root}), stayed);
 }
 
+// On a file system whose sizes are not what reading finds (procfs gives 0
+// for files full of text), a walk answers for each file what naming the
+// file answers, which goes by the size that stat gives: walked on one
+// thread (a root on procfs), and reached by a walk on threads.
+TEST(Cli, AWalkOfProcfsAnswersAsNamingEachFile) {
+    const std::string folder = "/proc/sys/kernel/random";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "no " << folder;
+    TempDir dir;
+    fs::create_directory_symlink(folder, dir / "random");
+    const std::vector<std::vector<std::string>> walks = {
+        {"-r", folder},
+        {"-r", "--follow", "-j", "4", dir.path().string()},
+    };
+    for (const std::vector<std::string> &walk : walks) {
+        Result walked = Fid(walk);
+        std::vector<std::string> paths;
+        for (const std::string &line : Lines(walked.out)) paths.push_back(line.substr(0, line.find(": ")));
+        ASSERT_FALSE(paths.empty()) << walked.err;
+        EXPECT_EQ(Fid(paths).out, walked.out) << walk.back();
+    }
+}
+
 TEST(Cli, ExitStatuses) {
     TempDir dir;
     MakeTree(dir, {{"ok.gif", kGif, 1503}});
