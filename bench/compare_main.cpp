@@ -13,8 +13,8 @@
 //
 // Contestants: fid with the text fallback on, fid with it off, fid with the
 // extended catalogue (and the text fallback), libmagic, the floor (open, read 4096 bytes, close) and
-// fid's own I/O floor (open, fstat, the very reads that fid makes of that
-// file, close: no identification). Prints files per second and time per file
+// fid's own I/O floor (open, the very reads that fid makes of that file,
+// the lseek when it asks for the size, close: no identification). Prints files per second and time per file
 // for each, by outcome class as well, with the bytes fid read per file,
 // heap allocations per identification and the process's peak memory.
 #include <fcntl.h>
@@ -45,26 +45,36 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kFloorRead = 4096;   // what any identifier must at least read
+// fid opens each file as `fid -r` opens what its walk lists: known to be a
+// regular file (the list holds nothing else), on a file system whose sizes
+// are what reading finds, so that the host need not look at it first.
+constexpr uint32_t kOpenedAs = IOSPEC_REGULAR_PATH;
 constexpr size_t kMinFiles = 12000;
 constexpr int kDefaultRounds = 3;
 
-// The reads that fid's host makes of a file, recorded once and replayed by
-// fid's I/O floor.
+// The reads that fid's host makes of a file, and its asking for the size,
+// recorded once and replayed by fid's I/O floor.
 struct Read {
     off_t offset;
     size_t size;
 };
+constexpr off_t kSizeAsked = -1;   // a Read that stands for the host's lseek to the end
 std::vector<Read> *tRecording = nullptr;
 
 }  // namespace
 
-// The host reads files with pread; this one notes each read while a
-// recording is on, and reads as the system does.
+// The host reads files with pread and finds a size with lseek; these note
+// each call while a recording is on, and call the system as it would.
 extern "C" ssize_t pread(int fd, void *buffer, size_t size, off_t offset) {
     if (tRecording != nullptr) tRecording->push_back({offset, size});
     return syscall(SYS_pread64, fd, buffer, size, offset);
 }
 extern "C" ssize_t pread64(int fd, void *buffer, size_t size, off_t offset) { return pread(fd, buffer, size, offset); }
+extern "C" off_t lseek(int fd, off_t offset, int whence) {
+    if (tRecording != nullptr && whence == SEEK_END) tRecording->push_back({kSizeAsked, 0});
+    return syscall(SYS_lseek, fd, offset, whence);
+}
+extern "C" off_t lseek64(int fd, off_t offset, int whence) { return lseek(fd, offset, whence); }
 
 namespace {
 
@@ -102,7 +112,7 @@ void Classify(UTOptionSet *set, File &f) {
     IOObject *io = nullptr;
     std::vector<Read> reads;
     tRecording = &reads;
-    if (IOOpen(&io, IOSPEC_PATH, f.path.c_str(), 1) == 0) {
+    if (IOOpen(&io, kOpenedAs, f.path.c_str(), 1) == 0) {
         uint16_t id = 0;
         FIExplanation why{};
         FIIdHandleExplain(io, &id, &why);
@@ -132,19 +142,22 @@ void IoFloor(const File &f) {
     static char block[1 << 16];
     int fd = open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) == 0)
-        for (const Read &r : f.reads) {
-            ssize_t got = syscall(SYS_pread64, fd, block, r.size < sizeof block ? r.size : sizeof block, r.offset);
-            (void)got;
+    for (const Read &r : f.reads) {
+        if (r.offset == kSizeAsked) {
+            off_t end = syscall(SYS_lseek, fd, 0, SEEK_END);
+            (void)end;
+            continue;
         }
+        ssize_t got = syscall(SYS_pread64, fd, block, r.size < sizeof block ? r.size : sizeof block, r.offset);
+        (void)got;
+    }
     close(fd);
 }
 
 void Fid(UTOptionSet *set, uint32_t flags, const File &f) {
     SetFlags(set, flags);
     uint16_t id = 0;
-    FIIdFile(IOSPEC_PATH, f.path.c_str(), 0, &id);
+    FIIdFile(kOpenedAs, f.path.c_str(), 0, &id);
 }
 
 void Magic(magic_t cookie, const File &f) {
@@ -231,7 +244,7 @@ Reading MeteredPass(const std::vector<File> &files, UTOptionSet *set) {
     Reading r;
     for (const File &f : files) {
         IOObject *inner = nullptr;
-        if (IOOpen(&inner, IOSPEC_PATH, f.path.c_str(), 0) != 0) continue;
+        if (IOOpen(&inner, kOpenedAs, f.path.c_str(), 0) != 0) continue;
         fitest::HostMeter meter;
         IOObject *io = fitest::MeterObject(inner, &meter);
         if (io == nullptr) { inner->Close(inner); continue; }
@@ -273,9 +286,12 @@ void Report(const Tally &t, int rounds, const Reading &r, const std::vector<File
         std::printf(" %7.2f\n", t.seconds[kIoFloor][k] / fl);
     }
     uint64_t preads = 0;
-    for (const File &f : files) preads += f.reads.size();
-    std::printf("\nbytes read per file   %.0f   (%.2f host reads, %.2f system reads)\n", double(r.bytes) / double(r.files),
-                double(r.reads) / double(r.files), double(preads) / double(files.size()));
+    uint64_t sizes = 0;
+    for (const File &f : files)
+        for (const Read &read : f.reads) ++(read.offset == kSizeAsked ? sizes : preads);
+    std::printf("\nbytes read per file   %.0f   (%.2f host reads, %.2f system reads, %.2f sizes asked for)\n",
+                double(r.bytes) / double(r.files), double(r.reads) / double(r.files),
+                double(preads) / double(files.size()), double(sizes) / double(files.size()));
     std::printf("heap allocations      %.3f per identification, inside FIIdHandle (the host's, for storages, included)\n",
                 double(r.libraryAllocs) / double(r.files));
     struct rusage usage {};
