@@ -1,4 +1,5 @@
-// The search for bytes of classes with free bits against a plain loop.
+// The search for bytes of classes with free bits, and their bits in a
+// block, against a plain loop.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -45,6 +46,49 @@ TEST(ByteClasses, FindsTheFirstByteOfAClassWhereAPlainLoopDoes) {
                 if (at + 5 < n) w[at + 5] = members[at % sizeof members];
                 ASSERT_EQ(find(w, 0, n), at) << form << " " << n << " " << at;
                 ASSERT_EQ(find(w, at + 1, n - at - 1), at + 5 < n ? 4 : n - at - 1) << form << " " << n << " " << at;
+            }
+        }
+    });
+}
+
+// The bits of a block against a plain loop: each member alone at each place
+// of a block over near misses (so that every lane of every test and every
+// bit of the mask is met), blocks of members and misses mixed, and the
+// block found one class at a time with each length it can be cut to.
+TEST(ByteClasses, BitsOfABlockAreThoseAPlainLoopSets) {
+    const uint8_t members[] = {0x0B, 0x2B, 0x0E, 0x0F, 0xAE};
+    const uint8_t nearMisses[] = {0x0A, 0x4B, 0x8B, 0x1E, 0x0C, 0x2E, 0xAF, 0x2E, 0xBE, 0xEE};
+    constexpr size_t kBlock = kClassBitsBlock;
+    auto plainBits = [](const std::vector<uint8_t> &v, size_t n) {
+        uint64_t bits = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (FIInAnyByteClass(v[i], kClasses)) bits |= uint64_t{1} << i;
+        return bits;
+    };
+    std::vector<std::vector<uint8_t>> blocks;
+    for (size_t at = 0; at < kBlock; ++at)
+        for (uint8_t b : members) {
+            std::vector<uint8_t> v(kBlock);
+            for (size_t i = 0; i < kBlock; ++i) v[i] = nearMisses[(i + at) % sizeof nearMisses];
+            v[at] = b;
+            blocks.push_back(v);
+        }
+    uint32_t seed = 7;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> v(kBlock);
+        for (uint8_t &b : v) {
+            seed = seed * 1103515245u + 12345u;
+            b = (seed >> 16) % 3 == 0 ? members[(seed >> 20) % sizeof members]
+                                      : nearMisses[(seed >> 20) % sizeof nearMisses];
+        }
+        blocks.push_back(v);
+    }
+    fitest::InEachLaneForm([&](const char *form) {
+        for (const std::vector<uint8_t> &v : blocks) {
+            ASSERT_EQ(FIByteClassBits<kClasses>(v.data()), plainBits(v, kBlock)) << form;
+            for (size_t n = 0; n <= kBlock; ++n) {
+                std::vector<uint8_t> exact(v.begin(), v.begin() + long(n));  // a sanitizer sees reads past n
+                ASSERT_EQ(FIByteClassBitsByFinding<kClasses>(exact.data(), n), plainBits(v, n)) << form << " " << n;
             }
         }
     });

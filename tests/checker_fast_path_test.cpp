@@ -4,6 +4,7 @@
 // that help: each one runs here on each input both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "signature/dispatch.h"
 #include "support/corpus.h"
 #include "support/identification.h"
+#include "support/lane_forms.h"
 
 namespace {
 
@@ -176,85 +178,154 @@ uint16_t CensusByteByByte(const std::vector<uint8_t> &bytes) {
 // in memory or over the bytes it reads itself. Random files over the bytes
 // its patterns are made of, at lengths about the edges of the examined range
 // and of the head, check that it counts as the byte-by-byte walk does, with
-// and without the head.
+// and without the head, in each form of the byte tests.
 TEST(CheckerFastPath, CodeCensusCountsAlikeOnItsOwnBytes) {
     const uint8_t alphabet[] = {0x0A, 0x0B, 'R', 0x0E, 0x0D, 0x0F, '+', 0xD1, 0xD2, 0xD4, 0xAE, 0xAE, 0xAE,
                                 'A', 'L', 'B', 'T', 'Z', 0x00, 'x'};
     const size_t lengths[] = {0, 1, 2, 3, 5, 100, 4095, 4096, 4097, 4098, 4099, 6000, 12288, 12289, 12290, 13000};
-    uint32_t seed = 99;
-    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    int decided = 0;
-    for (int round = 0; round < 1500; ++round) {
-        std::vector<uint8_t> bytes(lengths[round % (sizeof lengths / sizeof lengths[0])]);
-        // Some files lean to one kind of pattern, so that each can win.
-        unsigned lean = next() % 4;
-        for (uint8_t &b : bytes) {
-            unsigned pick = next() % (sizeof alphabet);
-            if (lean == 1 && next() % 2) pick = next() % 2 ? 6 : 7 + next() % 3;  // plus codes
-            if (lean == 2 && next() % 2) pick = 10 + next() % 5;                  // AE and letters
-            b = alphabet[pick];
+    fitest::InEachLaneForm([&](const char *form) {
+        uint32_t seed = 99;
+        auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+        int decided = 0;
+        for (int round = 0; round < 1500; ++round) {
+            std::vector<uint8_t> bytes(lengths[round % (sizeof lengths / sizeof lengths[0])]);
+            // Some files lean to one kind of pattern, so that each can win.
+            unsigned lean = next() % 4;
+            for (uint8_t &b : bytes) {
+                unsigned pick = next() % (sizeof alphabet);
+                if (lean == 1 && next() % 2) pick = next() % 2 ? 6 : 7 + next() % 3;  // plus codes
+                if (lean == 2 && next() % 2) pick = 10 + next() % 5;                  // AE and letters
+                b = alphabet[pick];
+            }
+            uint16_t with = RunChecker(1034, bytes, true);
+            ASSERT_EQ(with, RunChecker(1034, bytes, false))
+                << form << ", round " << round << ", " << bytes.size() << " bytes";
+            ASSERT_EQ(with, CensusByteByByte(bytes)) << form << ", round " << round << ", " << bytes.size() << " bytes";
+            decided += with != 0;
         }
-        uint16_t with = RunChecker(1034, bytes, true);
-        ASSERT_EQ(with, RunChecker(1034, bytes, false)) << "round " << round << ", " << bytes.size() << " bytes";
-        ASSERT_EQ(with, CensusByteByByte(bytes)) << "round " << round << ", " << bytes.size() << " bytes";
-        decided += with != 0;
-    }
-    EXPECT_GT(decided, 20);  // the inputs reach every answer, not only 0
+        EXPECT_GT(decided, 20) << form;  // the inputs reach every answer, not only 0
+    });
 }
 
 // The census counts a pattern where its one anchor byte is and checks the
 // bytes about it against the end of the examined range, which codes
 // consumed before it move on by two each. Each pattern planted so that it
 // ends on, just before or just after the last examined byte (and in files
-// cut inside it), behind 0, 1 or 2 consumed codes, with as many of its kind
-// earlier as the answer needs, so that whether it counts decides the answer.
+// cut inside it), behind 0, 1 or 2 consumed codes, or 31 to 33 of them,
+// which carry the end to just before, onto and past the end of a 64-byte
+// block, with as many of its kind earlier as the answer needs, so that
+// whether it counts decides the answer; in each form of the byte tests.
 TEST(CheckerFastPath, CodeCensusPatternsAtTheEndOfTheExaminedRange) {
+    struct Pattern {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        int needs;  // copies an answer needs, counting a leading '+' as 30
+        bool leadingPlus;
+        bool isCode;  // the consumed codes count as some of the copies
+        uint16_t id;  // the answer when the kind wins
+    };
+    const Pattern patterns[] = {
+        {"0A 0B 52", {0x0A, 0x0B, 0x52}, 3, false, false, 1022},
+        {"0E 0D 0A", {0x0E, 0x0D, 0x0A}, 3, false, false, 1022},
+        {"0D 0A 0F", {0x0D, 0x0A, 0x0F}, 3, false, false, 1022},
+        {"+ D1", {'+', 0xD1}, 32, true, false, 1034},
+        {"+ D2", {'+', 0xD2}, 32, true, false, 1034},
+        {"+ D4", {'+', 0xD4}, 32, true, false, 1034},
+        {"AE code", {0xAE, 'N', 'F'}, 3, false, true, 1033},
+    };
+    fitest::InEachLaneForm([&](const char *form) {
+        int decided = 0, cases = 0;
+        for (const Pattern &pattern : patterns)
+            for (size_t consumed : {0, 1, 2, 31, 32, 33})
+                for (int shift = -4; shift <= 3; ++shift) {
+                    std::vector<uint8_t> bytes(5000, 'x');
+                    if (pattern.leadingPlus) bytes[0] = '+';
+                    size_t at = 10;
+                    // One short of an answer: the consumed codes count as copies
+                    // of a code, and other patterns must match their number.
+                    const int bonus = pattern.leadingPlus ? 30 : 0;
+                    const int earlier = pattern.isCode ? std::max(0, pattern.needs - 1 - int(consumed))
+                                                       : std::max(pattern.needs, int(consumed)) - 1 - bonus;
+                    for (int k = 0; k < earlier; ++k, at += 8)
+                        std::copy(pattern.bytes.begin(), pattern.bytes.end(), bytes.begin() + long(at));
+                    for (size_t k = 0; k < consumed; ++k, at += 8) {
+                        const uint8_t code[] = {0xAE, 'T', 'S'};
+                        std::copy(std::begin(code), std::end(code), bytes.begin() + long(at));
+                    }
+                    // The examined range ends before 4096 + 2 per code consumed.
+                    size_t place = size_t(4096 + 2 * long(consumed) + shift) - pattern.bytes.size();
+                    std::copy(pattern.bytes.begin(), pattern.bytes.end(), bytes.begin() + long(place));
+                    for (size_t cut : {size_t(0), size_t(1), pattern.bytes.size() - 1}) {
+                        std::vector<uint8_t> file(bytes.begin(), bytes.end() - long(cut == 0 ? 0 : 5000 - place - cut));
+                        uint16_t expected = CensusByteByByte(file);
+                        auto where = [&] {
+                            return std::string(form) + ", " + pattern.name + ", " + std::to_string(consumed) +
+                                   " consumed, end " + std::to_string(shift) + ", " + std::to_string(file.size()) +
+                                   " bytes";
+                        };
+                        ASSERT_EQ(RunChecker(1034, file, true), expected) << where();
+                        ASSERT_EQ(RunChecker(1034, file, false), expected) << where();
+                        decided += expected == pattern.id;
+                        ++cases;
+                    }
+                }
+        EXPECT_GT(decided, cases / 8) << form;  // the planted pattern often decides
+        EXPECT_LT(decided, cases) << form;      // and sometimes lies past the range
+    });
+}
+
+// The census takes its bytes a 64-byte block at a time and walks the bits
+// of each. Each pattern (and an 0xAE with no code after it, and one before
+// a code) planted across each block edge near the start, at the end of the
+// examined range and past it, in files that run on and in files cut before
+// it, inside it and just after it, with as many of its kind earlier as the
+// answer needs; in each form of the byte tests.
+TEST(CheckerFastPath, CodeCensusPatternsAboutTheBlockEdges) {
     struct Pattern {
         const char *name;
         std::vector<uint8_t> bytes;
         int earlier;  // copies placed early on, one short of an answer
         bool leadingPlus;
-        bool isCode;  // the consumed codes count as some of the copies
     };
     const Pattern patterns[] = {
-        {"0A 0B 52", {0x0A, 0x0B, 0x52}, 2, false, false},
-        {"0E 0D 0A", {0x0E, 0x0D, 0x0A}, 2, false, false},
-        {"0D 0A 0F", {0x0D, 0x0A, 0x0F}, 2, false, false},
-        {"+ D1", {'+', 0xD1}, 1, true, false},
-        {"+ D2", {'+', 0xD2}, 1, true, false},
-        {"+ D4", {'+', 0xD4}, 1, true, false},
-        {"AE code", {0xAE, 'N', 'F'}, 2, false, true},
+        {"0A 0B 52", {0x0A, 0x0B, 0x52}, 2, false},
+        {"0E 0D 0A", {0x0E, 0x0D, 0x0A}, 2, false},
+        {"0D 0A 0F", {0x0D, 0x0A, 0x0F}, 2, false},
+        {"+ D2", {'+', 0xD2}, 1, true},
+        {"AE code", {0xAE, 'N', 'F'}, 2, false},
+        {"AE AE code", {0xAE, 0xAE, 'U', 'L'}, 2, false},
+        {"AE no code", {0xAE, 'A', 'x'}, 0, false},
     };
-    int decided = 0, cases = 0;
-    for (const Pattern &pattern : patterns)
-        for (size_t consumed : {0, 1, 2})
-            for (int shift = -4; shift <= 3; ++shift) {
-                std::vector<uint8_t> bytes(5000, 'x');
-                if (pattern.leadingPlus) bytes[0] = '+';
-                size_t at = 10;
-                const int earlier = pattern.earlier - (pattern.isCode ? int(consumed) : 0);
-                for (int k = 0; k < earlier; ++k, at += 8)
-                    std::copy(pattern.bytes.begin(), pattern.bytes.end(), bytes.begin() + long(at));
-                for (size_t k = 0; k < consumed; ++k, at += 8) {
-                    const uint8_t code[] = {0xAE, 'T', 'S'};
-                    std::copy(std::begin(code), std::end(code), bytes.begin() + long(at));
+    const size_t edges[] = {64, 128, 4032, 4096, 4160};
+    constexpr size_t kFileSize = 6000;
+    constexpr size_t kEarlyCopies = 2000;  // apart from every edge tried
+    fitest::InEachLaneForm([&](const char *form) {
+        int decided = 0, cases = 0;
+        for (const Pattern &pattern : patterns)
+            for (size_t edge : edges)
+                for (size_t place = edge - pattern.bytes.size() - 1; place <= edge + 1; ++place) {
+                    std::vector<uint8_t> bytes(kFileSize, 'x');
+                    if (pattern.leadingPlus) bytes[0] = '+';
+                    for (int k = 0; k < pattern.earlier; ++k)
+                        std::copy(pattern.bytes.begin(), pattern.bytes.end(),
+                                  bytes.begin() + long(kEarlyCopies + 8 * k));
+                    std::copy(pattern.bytes.begin(), pattern.bytes.end(), bytes.begin() + long(place));
+                    std::vector<size_t> sizes = {kFileSize};
+                    for (size_t cut = place; cut <= place + pattern.bytes.size() + 1; ++cut) sizes.push_back(cut);
+                    for (size_t size : sizes) {
+                        std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(size));
+                        uint16_t expected = CensusByteByByte(file);
+                        ASSERT_EQ(RunChecker(1034, file, true), expected)
+                            << form << ", " << pattern.name << " at " << place << ", " << size << " bytes";
+                        ASSERT_EQ(RunChecker(1034, file, false), expected)
+                            << form << ", " << pattern.name << " at " << place << ", " << size << " bytes";
+                        decided += expected != 0;
+                        ++cases;
+                    }
                 }
-                // The examined range ends before 4096 + 2 per code consumed.
-                size_t place = size_t(4096 + 2 * long(consumed) + shift) - pattern.bytes.size();
-                std::copy(pattern.bytes.begin(), pattern.bytes.end(), bytes.begin() + long(place));
-                for (size_t cut : {size_t(0), size_t(1), pattern.bytes.size() - 1}) {
-                    std::vector<uint8_t> file(bytes.begin(), bytes.end() - long(cut == 0 ? 0 : 5000 - place - cut));
-                    uint16_t expected = CensusByteByByte(file);
-                    ASSERT_EQ(RunChecker(1034, file, true), expected)
-                        << pattern.name << ", " << consumed << " consumed, end " << shift << ", " << file.size() << " bytes";
-                    ASSERT_EQ(RunChecker(1034, file, false), expected)
-                        << pattern.name << ", " << consumed << " consumed, end " << shift << ", " << file.size() << " bytes";
-                    decided += expected != 0;
-                    ++cases;
-                }
-            }
-    EXPECT_GT(decided, cases / 8);  // the planted pattern often decides
-    EXPECT_LT(decided, cases);      // and sometimes lies past the range
+        EXPECT_GT(decided, cases / 8) << form;  // the planted pattern often decides
+        EXPECT_LT(decided, cases) << form;      // and not where it is cut or lies past the range
+    });
 }
 
 }  // namespace

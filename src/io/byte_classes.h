@@ -97,6 +97,37 @@ template <const auto &classes>
     return n;
 }
 
+// A block of FIByteClassBits: as many bytes as the bits of the mask.
+inline constexpr size_t kClassBitsBlock = 64;
+
+// The bytes of the n at p (at most a block) that lie in one of the classes,
+// as bits (byte i, bit i), found one after another by the search.
+template <const auto &classes>
+[[gnu::always_inline]] inline uint64_t FIByteClassBitsByFinding(const uint8_t *p, size_t n) {
+    uint64_t bits = 0;
+    for (size_t i = FIFindInByteClassesNarrow<classes>(p, n); i < n;
+         i += 1 + FIFindInByteClassesNarrow<classes>(p + i + 1, n - i - 1))
+        bits |= uint64_t{1} << i;
+    return bits;
+}
+
+// The bytes of the block at p that lie in one of the classes, as bits: with
+// SSE2, four sixteen-byte tests gathered by their top bits; elsewhere found
+// one after another.
+template <const auto &classes>
+[[gnu::always_inline]] inline uint64_t FIByteClassBitsNarrow(const uint8_t *p) {
+#if FI_SCAN_IN_LANES && defined(__SSE2__)
+    using namespace fiscan;
+    static_assert(kClassBitsBlock == 4 * kLanes, "four sixteen-byte tests a block");
+    uint64_t bits = 0;
+    for (size_t k = 0; k < kClassBitsBlock / kLanes; ++k)
+        bits |= uint64_t(LaneBits(InAnyClass(LoadLanes(p + k * kLanes), classes))) << (k * kLanes);
+    return bits;
+#else
+    return FIByteClassBitsByFinding<classes>(p, kClassBitsBlock);
+#endif
+}
+
 #if FI_SCAN_IN_WIDE_LANES
 namespace fiscan::wide {
 
@@ -144,8 +175,26 @@ FI_WIDE_LANES size_t FindInByteClasses(const uint8_t *p, size_t n) {
     return lane != kLanes ? base + lane : n;
 }
 
+// FIByteClassBitsNarrow in two 32-byte tests.
+template <const auto &classes>
+FI_WIDE_LANES inline uint64_t ByteClassBits(const uint8_t *p) {
+    static_assert(kClassBitsBlock == 2 * kLanes, "two 32-byte tests a block");
+    const uint64_t low = LaneBits(InAnyClass(LoadLanes(p), classes));
+    const uint64_t high = LaneBits(InAnyClass(LoadLanes(p + kLanes), classes));
+    return low | high << kLanes;
+}
+
 }  // namespace fiscan::wide
 #endif
+
+// FIByteClassBitsNarrow in the widest lanes this processor has.
+template <const auto &classes>
+uint64_t FIByteClassBits(const uint8_t *p) {
+#if FI_SCAN_IN_WIDE_LANES
+    if (fiscan::UseWideLanes()) return fiscan::wide::ByteClassBits<classes>(p);
+#endif
+    return FIByteClassBitsNarrow<classes>(p);
+}
 
 // FIFindInByteClassesNarrow in the widest lanes this processor has.
 template <const auto &classes>

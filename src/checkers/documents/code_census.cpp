@@ -2,6 +2,7 @@
 // embedded in their text: line-break triples (1022), plus-prefixed codes
 // (1034), and two-letter codes after 0xAE (1033). The first 4096 bytes are
 // counted once and the dominant kind wins.
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -85,23 +86,26 @@ struct Census {
 //
 // Each pattern holds exactly one anchor byte, 0x0A or '+': one 0x0A in
 // each line-break triple (first in 0A 0B 52, last in 0E 0D 0A, in the
-// middle of 0D 0A 0F) and one '+' in a plus code. The scan jumps from
-// anchor to anchor, counting the patterns each one holds its place in, and
-// stops at each 0xAE for the codes. False when the scan needs bytes beyond
-// those held (the caller then asks for more).
+// middle of 0D 0A 0F) and one '+' in a plus code. The scan takes the
+// anchors and the 0xAE bytes of a 64-byte block at once, as a mask, and
+// walks its bits in order: each anchor counts the patterns it holds its
+// place in, each 0xAE is looked at for a code. Between them no byte can
+// change a count or the end of the range, and a consumed code's letters
+// are capitals, never in the mask, so the walk meets what a byte-by-byte
+// walk meets. False when the scan needs bytes beyond those held (the
+// caller then asks for more).
 constexpr uint8_t kLineFeed = 0x0A;
 
 constexpr FIByteClass kAnchors[] = {
-    {kLineFeed, 0x21},        // 0x0A and '+', and 0x0B and '*' with them
+    {kLineFeed, 0x00},        // 0x0A
+    {uint8_t(kPlus), 0x00},   // '+'
     {kCodeIntroducer, 0x00},  // 0xAE
 };
-static_assert(FIInByteClass(kLineFeed, kAnchors[0]) && FIInByteClass(kPlus, kAnchors[0]), "both anchors in one class");
 
 bool IsPlusSecond(uint8_t b) { return b == 0xD1 || b == 0xD2 || b == 0xD4; }
 
 // The patterns that hold the anchor at `at`, where they lie whole before
-// `stop`. Built into the census, so that the search's constants stay in
-// their registers from one anchor to the next.
+// `stop`.
 [[gnu::always_inline]] inline void CountPatternsAt(std::span<const uint8_t> p, uint32_t at, uint32_t stop,
                                                    Census *census) {
     if (p[at] == kPlus) {
@@ -115,10 +119,23 @@ bool IsPlusSecond(uint8_t b) { return b == 0xD1 || b == 0xD2 || b == 0xD4; }
     if (at + 2 < stop && p[at + 1] == 0x0B && p[at + 2] == 0x52) ++census->breaks;
 }
 
-// The census, with the search for the next anchor given: built into each
-// form of the search (sixteen-byte lanes, 32-byte ones), it runs in that
-// form's instructions.
-template <size_t (*findAnchor)(const uint8_t *, size_t)>
+// Where the examined range ends: kExamineLimit bytes plus the letters
+// consumed, or the end of the bytes held when that comes first.
+struct ExaminedRange {
+    uint32_t limit;
+    uint32_t stop;
+};
+
+ExaminedRange RangeAfter(uint32_t consumed, uint32_t length) {
+    const uint32_t limit = uint32_t(kExamineLimit) + consumed;
+    return {limit, limit < length ? limit : length};
+}
+
+// The census, with the mask of a whole block given: built into each form
+// of the test (sixteen-byte lanes, 32-byte ones), it runs in that form's
+// instructions. A block cut short by the end of the bytes held is found
+// byte class by byte class.
+template <uint64_t (*blockBits)(const uint8_t *)>
 [[gnu::always_inline]] inline bool CountInHeadWith(std::span<const uint8_t> p, bool wholeFile, Census *census) {
     const uint32_t length = uint32_t(p.size());
     if (length == 0) {
@@ -128,33 +145,34 @@ template <size_t (*findAnchor)(const uint8_t *, size_t)>
     if (p[0] == kPlus) census->plus = kLeadingPlusBonus;
     census->leadsNonZero = p[0] != 0;
     uint32_t consumed = 0;  // letters of the codes consumed so far
-    uint32_t at = 0;
-    for (;;) {
-        const uint32_t limit = uint32_t(kExamineLimit) + consumed;  // where the examined range ends
-        const uint32_t stop = limit < length ? limit : length;
-        at += uint32_t(findAnchor(p.data() + at, stop - at));
-        if (at >= stop) return stop == limit || wholeFile;
-        if (p[at] != kCodeIntroducer) {
-            CountPatternsAt(p, at, stop, census);
-            ++at;
-            continue;
+    ExaminedRange range = RangeAfter(consumed, length);
+    constexpr uint32_t kBlock = uint32_t(kClassBitsBlock);
+    for (uint32_t base = 0; base < range.stop; base += kBlock) {
+        const uint32_t held = length - base;
+        uint64_t bits = held >= kBlock ? blockBits(p.data() + base)
+                                       : FIByteClassBitsByFinding<kAnchors>(p.data() + base, held);
+        for (; bits != 0; bits &= bits - 1) {
+            const uint32_t at = base + uint32_t(std::countr_zero(bits));
+            if (at >= range.stop) return range.stop == range.limit || wholeFile;
+            if (p[at] != kCodeIntroducer) {
+                CountPatternsAt(p, at, range.stop, census);
+                continue;
+            }
+            if (at + 2 >= length) return wholeFile;  // the pair cannot both be read: the scan ends
+            if (!IsLetterCode((p[at + 1] << 8) | p[at + 2])) continue;
+            ++census->letters;
+            if (at + 1 >= range.limit) return true;  // 0xAE was the last examined byte
+            if (at + 3 >= length) return wholeFile;  // nothing held after the letters
+            consumed += 2;
+            range = RangeAfter(consumed, length);
         }
-        if (at + 2 >= length) return wholeFile;  // the pair cannot both be read: the scan ends
-        if (!IsLetterCode((p[at + 1] << 8) | p[at + 2])) {
-            ++at;
-            continue;
-        }
-        ++census->letters;
-        if (at - consumed + 1 >= uint32_t(kExamineLimit)) return true;  // 0xAE was the last examined byte
-        at += 3;
-        if (at >= length) return wholeFile;
-        consumed += 2;
     }
+    return range.stop == range.limit || wholeFile;
 }
 
 #if FI_SCAN_IN_WIDE_LANES
 FI_WIDE_LANES bool CountInHeadWide(std::span<const uint8_t> p, bool wholeFile, Census *census) {
-    return CountInHeadWith<fiscan::wide::FindInByteClasses<kAnchors>>(p, wholeFile, census);
+    return CountInHeadWith<fiscan::wide::ByteClassBits<kAnchors>>(p, wholeFile, census);
 }
 #endif
 
@@ -163,7 +181,7 @@ bool CountInHead(std::span<const uint8_t> p, bool wholeFile, Census *census) {
 #if FI_SCAN_IN_WIDE_LANES
     if (fiscan::UseWideLanes()) return CountInHeadWide(p, wholeFile, census);
 #endif
-    return CountInHeadWith<FIFindInByteClassesNarrow<kAnchors>>(p, wholeFile, census);
+    return CountInHeadWith<FIByteClassBitsNarrow<kAnchors>>(p, wholeFile, census);
 }
 
 // Plain text holds no pattern: each needs a byte from 0x0B, 0x0E, 0x0F,
