@@ -2,6 +2,7 @@
 // block, against a plain loop.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "io/byte_classes.h"
@@ -51,47 +52,68 @@ TEST(ByteClasses, FindsTheFirstByteOfAClassWhereAPlainLoopDoes) {
     });
 }
 
-// The bits of a block against a plain loop: each member alone at each place
+// Single bytes whose low four bits all differ, which the wide form looks
+// up by those bits, and their near misses, which share them.
+constexpr FIByteClass kSingles[] = {{0x0A, 0x00}, {0x2B, 0x00}, {0xAE, 0x00}};
+
+// The bits of blocks against a plain loop: each member alone at each place
 // of a block over near misses (so that every lane of every test and every
-// bit of the mask is met), blocks of members and misses mixed, and the
+// bit of the mask is met), blocks of members and misses mixed, and each
 // block found one class at a time with each length it can be cut to.
-TEST(ByteClasses, BitsOfABlockAreThoseAPlainLoopSets) {
-    const uint8_t members[] = {0x0B, 0x2B, 0x0E, 0x0F, 0xAE};
-    const uint8_t nearMisses[] = {0x0A, 0x4B, 0x8B, 0x1E, 0x0C, 0x2E, 0xAF, 0x2E, 0xBE, 0xEE};
+template <const auto &classes>
+void ExpectBitsOfBlocksAsAPlainLoop(std::span<const uint8_t> members, std::span<const uint8_t> nearMisses) {
     constexpr size_t kBlock = kClassBitsBlock;
+    for (uint8_t b : members) ASSERT_TRUE(FIInAnyByteClass(b, classes)) << int(b);
+    for (uint8_t b : nearMisses) ASSERT_FALSE(FIInAnyByteClass(b, classes)) << int(b);
     auto plainBits = [](const std::vector<uint8_t> &v, size_t n) {
         uint64_t bits = 0;
         for (size_t i = 0; i < n; ++i)
-            if (FIInAnyByteClass(v[i], kClasses)) bits |= uint64_t{1} << i;
+            if (FIInAnyByteClass(v[i], classes)) bits |= uint64_t{1} << i;
         return bits;
     };
     std::vector<std::vector<uint8_t>> blocks;
     for (size_t at = 0; at < kBlock; ++at)
         for (uint8_t b : members) {
             std::vector<uint8_t> v(kBlock);
-            for (size_t i = 0; i < kBlock; ++i) v[i] = nearMisses[(i + at) % sizeof nearMisses];
+            for (size_t i = 0; i < kBlock; ++i) v[i] = nearMisses[(i + at) % nearMisses.size()];
             v[at] = b;
             blocks.push_back(v);
         }
+    for (uint8_t b : members) blocks.emplace_back(kBlock, b);  // all of one member
     uint32_t seed = 7;
     for (int round = 0; round < 200; ++round) {
         std::vector<uint8_t> v(kBlock);
         for (uint8_t &b : v) {
             seed = seed * 1103515245u + 12345u;
-            b = (seed >> 16) % 3 == 0 ? members[(seed >> 20) % sizeof members]
-                                      : nearMisses[(seed >> 20) % sizeof nearMisses];
+            b = (seed >> 16) % 3 == 0 ? members[(seed >> 20) % members.size()]
+                                      : nearMisses[(seed >> 20) % nearMisses.size()];
         }
         blocks.push_back(v);
     }
     fitest::InEachLaneForm([&](const char *form) {
         for (const std::vector<uint8_t> &v : blocks) {
-            ASSERT_EQ(FIByteClassBits<kClasses>(v.data()), plainBits(v, kBlock)) << form;
+            ASSERT_EQ(FIByteClassBits<classes>(v.data()), plainBits(v, kBlock)) << form;
             for (size_t n = 0; n <= kBlock; ++n) {
                 std::vector<uint8_t> exact(v.begin(), v.begin() + long(n));  // a sanitizer sees reads past n
-                ASSERT_EQ(FIByteClassBitsByFinding<kClasses>(exact.data(), n), plainBits(v, n)) << form << " " << n;
+                ASSERT_EQ(FIByteClassBitsByFinding<classes>(exact.data(), n), plainBits(v, n)) << form << " " << n;
             }
         }
     });
+}
+
+TEST(ByteClasses, BitsOfABlockAreThoseAPlainLoopSets) {
+    {
+        SCOPED_TRACE("classes with free bits");
+        const uint8_t members[] = {0x0B, 0x2B, 0x0E, 0x0F, 0xAE};
+        const uint8_t nearMisses[] = {0x0A, 0x4B, 0x8B, 0x1E, 0x0C, 0x2E, 0xAF, 0x2E, 0xBE, 0xEE};
+        ExpectBitsOfBlocksAsAPlainLoop<kClasses>(members, nearMisses);
+    }
+    {
+        SCOPED_TRACE("single bytes");
+        const uint8_t members[] = {0x0A, 0x2B, 0xAE};
+        const uint8_t nearMisses[] = {0x1A, 0x8A, 0x0B, 0xAB, 0x2A, 0x0E, 0xBE, 0x00, 0x0F, 0xFF, 0x2E, 0xAA};
+        ExpectBitsOfBlocksAsAPlainLoop<kSingles>(members, nearMisses);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // like FIFindAnyOf (byte_scan.h), which scanners of long blocks feel.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -131,6 +132,8 @@ template <const auto &classes>
 #if FI_SCAN_IN_WIDE_LANES
 namespace fiscan::wide {
 
+inline constexpr uint8_t kLowBits = 0x0F;
+
 template <size_t N>
 FI_WIDE_LANES inline Lanes InAnyClass(Lanes block, const FIByteClass (&classes)[N]) {
     Lanes hit = Splat(0);
@@ -175,12 +178,55 @@ FI_WIDE_LANES size_t FindInByteClasses(const uint8_t *p, size_t n) {
     return lane != kLanes ? base + lane : n;
 }
 
+// Whether every class is a single byte and no two share their low four
+// bits: then those bits name the one member a byte can be.
+template <size_t N>
+constexpr bool MembersByLowBits(const FIByteClass (&classes)[N]) {
+    unsigned seen = 0;
+    for (const FIByteClass &c : classes) {
+        const unsigned bit = 1u << (c.value & kLowBits);
+        if (c.freeBits != 0 || (seen & bit) != 0) return false;
+        seen |= bit;
+    }
+    return true;
+}
+
+// The member each value of the low four bits names; where none does, a
+// byte whose low bits differ, which no byte with those bits can equal.
+template <size_t N>
+constexpr std::array<uint8_t, kLanes> MemberTable(const FIByteClass (&classes)[N]) {
+    std::array<uint8_t, kLanes> table{};
+    for (size_t lo = 0; lo <= kLowBits; ++lo) {
+        table[lo] = uint8_t(lo ^ 1);
+        for (const FIByteClass &c : classes)
+            if ((c.value & kLowBits) == lo) table[lo] = c.value;
+        table[lo + kLanes / 2] = table[lo];  // the shuffle looks up each half in its own
+    }
+    return table;
+}
+
+// InAnyClass for classes that MembersByLowBits: each byte against the
+// member its low bits name, looked up in one shuffle.
+template <const auto &classes>
+FI_WIDE_LANES inline Lanes InClassesByLowBits(Lanes block) {
+    static constexpr std::array<uint8_t, kLanes> kTable = MemberTable(classes);
+    const Lanes named = (Lanes)_mm256_shuffle_epi8(__m256i(LoadLanes(kTable.data())), __m256i(block & kLowBits));
+    return (Lanes)(block == named);
+}
+
+// The test of InClassesByLowBits where the classes allow, else InAnyClass.
+template <const auto &classes>
+FI_WIDE_LANES inline Lanes InClasses(Lanes block) {
+    if constexpr (MembersByLowBits(classes)) return InClassesByLowBits<classes>(block);
+    else return InAnyClass(block, classes);
+}
+
 // FIByteClassBitsNarrow in two 32-byte tests.
 template <const auto &classes>
 FI_WIDE_LANES inline uint64_t ByteClassBits(const uint8_t *p) {
     static_assert(kClassBitsBlock == 2 * kLanes, "two 32-byte tests a block");
-    const uint64_t low = LaneBits(InAnyClass(LoadLanes(p), classes));
-    const uint64_t high = LaneBits(InAnyClass(LoadLanes(p + kLanes), classes));
+    const uint64_t low = LaneBits(InClasses<classes>(LoadLanes(p)));
+    const uint64_t high = LaneBits(InClasses<classes>(LoadLanes(p + kLanes)));
     return low | high << kLanes;
 }
 
