@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 #include "checkers/checkers.h"
@@ -133,8 +134,7 @@ ExaminedRange RangeAfter(uint32_t consumed, uint32_t length) {
 
 // The census, with the mask of a whole block given: built into each form
 // of the test (sixteen-byte lanes, 32-byte ones), it runs in that form's
-// instructions. A block cut short by the end of the bytes held is found
-// byte class by byte class.
+// instructions.
 template <uint64_t (*blockBits)(const uint8_t *)>
 [[gnu::always_inline]] inline bool CountInHeadWith(std::span<const uint8_t> p, bool wholeFile, Census *census) {
     const uint32_t length = uint32_t(p.size());
@@ -146,11 +146,9 @@ template <uint64_t (*blockBits)(const uint8_t *)>
     census->leadsNonZero = p[0] != 0;
     uint32_t consumed = 0;  // letters of the codes consumed so far
     ExaminedRange range = RangeAfter(consumed, length);
-    constexpr uint32_t kBlock = uint32_t(kClassBitsBlock);
-    for (uint32_t base = 0; base < range.stop; base += kBlock) {
-        const uint32_t held = length - base;
-        uint64_t bits = held >= kBlock ? blockBits(p.data() + base)
-                                       : FIByteClassBitsByFinding<kAnchors>(p.data() + base, held);
+    // The bits of the block at `base` in order; the census's answer when
+    // one of them ends it.
+    auto walk = [&](uint32_t base, uint64_t bits) -> std::optional<bool> {
         for (; bits != 0; bits &= bits - 1) {
             const uint32_t at = base + uint32_t(std::countr_zero(bits));
             if (at >= range.stop) return range.stop == range.limit || wholeFile;
@@ -166,7 +164,16 @@ template <uint64_t (*blockBits)(const uint8_t *)>
             consumed += 2;
             range = RangeAfter(consumed, length);
         }
-    }
+        return std::nullopt;
+    };
+    constexpr uint32_t kBlock = uint32_t(kClassBitsBlock);
+    uint32_t base = 0;
+    for (; base < range.stop && base + kBlock <= length; base += kBlock)
+        if (std::optional<bool> answer = walk(base, blockBits(p.data() + base))) return *answer;
+    // The block the bytes held end in, cut short, found class by class.
+    if (base < range.stop)
+        if (std::optional<bool> answer = walk(base, FIByteClassBitsByFinding<kAnchors>(p.data() + base, length - base)))
+            return *answer;
     return range.stop == range.limit || wholeFile;
 }
 
