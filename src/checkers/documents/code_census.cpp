@@ -93,8 +93,10 @@ struct Census {
 // place in, each 0xAE is looked at for a code. Between them no byte can
 // change a count or the end of the range, and a consumed code's letters
 // are capitals, never in the mask, so the walk meets what a byte-by-byte
-// walk meets. False when the scan needs bytes beyond those held (the
-// caller then asks for more).
+// walk meets. A block may reach past the end of the range, never past the
+// bytes held: the walk ends at its first bit there, as the end moves on
+// only at a consumed code, which comes before. False when the scan needs
+// bytes beyond those held (the caller then asks for more).
 constexpr uint8_t kLineFeed = 0x0A;
 
 constexpr FIByteClass kAnchors[] = {
