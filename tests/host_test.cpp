@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fi/fi_host.h"
 
@@ -119,6 +121,37 @@ TEST(Host, RegularPathFindsTheSizeItIsAskedFor) {
         ASSERT_EQ(f.io->Read(f.io, buf, sizeof buf, &got), 0);
         ASSERT_EQ(got, 1u) << size;
         EXPECT_EQ(buf[0], bytes.back());
+    }
+    std::remove(path.c_str());
+}
+
+// Pieces anywhere in a file, of any size the reader and the head ask for,
+// are the file's bytes, whether they fall in the first block, across its
+// end, in the block that moves, across the end of that, or past the file's
+// end; with the size told and with it found when needed.
+TEST(Host, PiecesAnywhereAreTheFilesBytes) {
+    std::string path = Temp("fi.host.pieces");
+    constexpr uint32_t kFileSize = 40000;
+    std::string bytes;
+    for (uint32_t i = 0; i < kFileSize; ++i) bytes.push_back(char(i * 7 % 251));
+    std::ofstream(path, std::ios::binary) << bytes;
+    IOStatedPathSpec stated{path.c_str(), kFileSize};
+    const std::pair<uint32_t, const void *> specs[] = {{IOSPEC_PATH, path.c_str()},
+                                                       {IOSPEC_STATED_PATH, &stated},
+                                                       {IOSPEC_REGULAR_PATH, path.c_str()}};
+    for (const auto &[type, spec] : specs) {
+        Opened f(type, spec);
+        ASSERT_EQ(f.err, 0);
+        std::vector<char> buf(8192);
+        for (uint32_t at : {0u, 4000u, 4096u, 6143u, 8190u, 12000u, 12284u, 15512u, 39990u, 40000u, 50000u}) {
+            for (uint32_t size : {1u, 100u, 2048u, 4096u, 8192u}) {
+                uint32_t got = 0;
+                ASSERT_EQ(f.io->Seek(f.io, IOSEEK_SET, int32_t(at)), 0);
+                ASSERT_EQ(f.io->Read(f.io, buf.data(), size, &got), 0);
+                std::string want = at < kFileSize ? bytes.substr(at, size) : "";
+                EXPECT_EQ(std::string(buf.data(), got), want) << "spec " << type << " at " << at << " size " << size;
+            }
+        }
     }
     std::remove(path.c_str());
 }
