@@ -156,30 +156,6 @@ TEST(Host, PiecesAnywhereAreTheFilesBytes) {
     std::remove(path.c_str());
 }
 
-// What is no longer a regular file when it is opened so is refused by the
-// first read, with the reasons IOSPEC_PATH gives; a FIFO is not waited on.
-TEST(Host, RegularPathRefusesWhatIsNoFile) {
-    std::string fifo = Temp("fi.host.regular.fifo");
-    unlink(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const struct {
-        std::string path;
-        int error;
-    } cases[] = {
-        {"/nonexistent/fi/file", ENOENT},
-        {::testing::TempDir(), EISDIR},
-        {fifo, ENOTSUP},
-        {"", ENOENT},
-    };
-    for (const auto &c : cases) {
-        Opened f(IOSPEC_REGULAR_PATH, c.path.c_str());
-        EXPECT_NE(f.err, 0) << c.path;
-        EXPECT_EQ(f.io, nullptr) << c.path;
-        EXPECT_EQ(IOLastOpenError(), c.error) << c.path;
-    }
-    unlink(fifo.c_str());
-}
-
 // A thread reuses the blocks of the file it closed last: nothing of that
 // file's head or of its other block shows through in the next one.
 TEST(Host, AFileSeesNothingOfTheFileOpenedBefore) {
@@ -218,23 +194,30 @@ TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
     std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
 
+    // asRegular: refused the same way when the caller says the path names a
+    // regular file (what its first read finds: a folder, a FIFO), which
+    // devices are not: a caller that says so is believed.
     const struct {
         std::string path;
         int error;
+        bool asRegular;
     } cases[] = {
-        {"/nonexistent/fi/file", ENOENT},
-        {::testing::TempDir(), EISDIR},
-        {fifo, ENOTSUP},          // opened without waiting for a writer, then refused
-        {"/dev/null", ENOTSUP},
-        {"/dev/zero", ENOTSUP},
-        {sock, ENXIO},            // a socket cannot be opened at all
-        {"", ENOENT},
+        {"/nonexistent/fi/file", ENOENT, true},
+        {::testing::TempDir(), EISDIR, true},
+        {fifo, ENOTSUP, true},          // opened without waiting for a writer, then refused
+        {"/dev/null", ENOTSUP, false},
+        {"/dev/zero", ENOTSUP, false},
+        {sock, ENXIO, true},            // a socket cannot be opened at all
+        {"", ENOENT, true},
     };
     for (const auto &c : cases) {
-        Opened f(IOSPEC_PATH, c.path.c_str());
-        EXPECT_NE(f.err, 0) << c.path;
-        EXPECT_EQ(f.io, nullptr) << c.path;
-        EXPECT_EQ(IOLastOpenError(), c.error) << c.path;
+        for (uint32_t type : {uint32_t(IOSPEC_PATH), uint32_t(IOSPEC_REGULAR_PATH)}) {
+            if (type == IOSPEC_REGULAR_PATH && !c.asRegular) continue;
+            Opened f(type, c.path.c_str());
+            EXPECT_NE(f.err, 0) << c.path << " spec " << type;
+            EXPECT_EQ(f.io, nullptr) << c.path << " spec " << type;
+            EXPECT_EQ(IOLastOpenError(), c.error) << c.path << " spec " << type;
+        }
         uint16_t id = 77;
         EXPECT_EQ(FIIdFile(IOSPEC_PATH, c.path.c_str(), 0, &id), 0xFFFF) << c.path;
         EXPECT_EQ(id, 0);
