@@ -196,12 +196,10 @@ IOObject *FileObject(std::shared_ptr<FileSource> source, const char *path, int *
     return io;
 }
 
-// Why an object that opened cannot be read: a folder, or what is no file
-// (a FIFO gives ESPIPE), or the system's reason.
-int UnreadableError(int readError) {
-    if (readError == EISDIR) return EISDIR;
-    return readError == ESPIPE ? ENOTSUP : readError;
-}
+// Why an object that opened cannot be read, as NotRegularError says it: a
+// folder's read fails with EISDIR already, a FIFO's with ESPIPE; else the
+// system's reason.
+int UnreadableError(int readError) { return readError == ESPIPE ? ENOTSUP : readError; }
 
 }  // namespace
 
