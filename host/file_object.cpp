@@ -18,13 +18,19 @@ namespace {
 // more than the identification itself, so the source keeps two blocks: the
 // file's first block, which almost every signature reads, and one that moves
 // to wherever the last other read went.
-constexpr uint32_t kBlockSize = 4096;
-constexpr uint32_t kBlockAlign = kBlockSize / 2;
+constexpr uint32_t kHeadBlockSize = 4096;
+// Twice as long as the head block, so that what comes next after a read
+// past the head is mostly there already: a scan going on past the head,
+// or the two places where an archive behind a stub may start (12,784 and
+// 15,512) are one load rather than two or three.
+constexpr uint32_t kRoamingBlockSize = 2 * kHeadBlockSize;
+constexpr uint32_t kRoamingAlign = kHeadBlockSize / 2;
 
+template <uint32_t N>
 struct Block {
     uint64_t start = 0;
     uint32_t length = 0;  // 0: nothing loaded
-    uint8_t bytes[kBlockSize];
+    uint8_t bytes[N];
 
     bool Covers(uint64_t pos, uint32_t size) const {
         return length != 0 && pos >= start && pos + size <= start + length;
@@ -32,7 +38,8 @@ struct Block {
 };
 
 struct Blocks {
-    Block head, roaming;
+    Block<kHeadBlockSize> head;
+    Block<kRoamingBlockSize> roaming;
 };
 
 // The two blocks are too large for the allocator's per-thread caches: got
@@ -79,15 +86,9 @@ public:
             if (pos >= end) return 0;
             if (size > end - pos) size = static_cast<uint32_t>(end - pos);
         }
-        if (size > kBlockSize) return ReadDirect(pos, buffer, size, got);
-        Block &block = pos + size <= kBlockSize ? blocks_->head : blocks_->roaming;
-        if (!block.Covers(pos, size) && Load(block, BlockStartFor(block, pos, size)) != 0) return -1;
-        // A file that shrank since it was opened gives fewer bytes than asked.
-        if (pos >= block.start + block.length) return 0;
-        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(size, block.start + block.length - pos));
-        std::memcpy(buffer, block.bytes + (pos - block.start), n);
-        *got = n;
-        return 0;
+        if (size > kHeadBlockSize) return ReadDirect(pos, buffer, size, got);
+        if (pos + size <= kHeadBlockSize) return Serve(blocks_->head, 0, pos, buffer, size, got);
+        return Serve(blocks_->roaming, RoamingStartFor(pos, size), pos, buffer, size, got);
     }
 
     uint64_t Size() const override {
@@ -99,12 +100,14 @@ public:
     // A file that ends inside it has its size known from then on.
     IOERR LoadHead() {
         if (Load(blocks_->head, 0) != 0) return -1;
-        if (size_ == kSizeUnknown && blocks_->head.length < kBlockSize) size_ = blocks_->head.length;
+        if (size_ == kSizeUnknown && blocks_->head.length < kHeadBlockSize) size_ = blocks_->head.length;
         return 0;
     }
 
 private:
-    static bool ReachesPastTheHead(uint64_t pos, uint32_t size) { return pos >= kBlockSize || size > kBlockSize - pos; }
+    static bool ReachesPastTheHead(uint64_t pos, uint32_t size) {
+        return pos >= kHeadBlockSize || size > kHeadBlockSize - pos;
+    }
 
     // Past a full head block lseek finds the end (a regular file's, without
     // the rest of what fstat fills in); should it fail, the file is taken
@@ -114,18 +117,31 @@ private:
         return end >= 0 ? static_cast<uint64_t>(end) : blocks_->head.length;
     }
 
-    // The head block always starts at 0; the roaming one at an aligned
-    // offset that still holds the whole piece asked for.
-    uint64_t BlockStartFor(const Block &block, uint64_t pos, uint32_t size) const {
-        if (&block == &blocks_->head) return 0;
-        uint64_t aligned = pos - pos % kBlockAlign;
-        return pos + size <= aligned + kBlockSize ? aligned : pos;
+    // The piece from the block, loaded first at start unless it holds the
+    // piece already.
+    template <uint32_t N>
+    IOERR Serve(Block<N> &block, uint64_t start, uint64_t pos, void *buffer, uint32_t size, uint32_t *got) {
+        if (!block.Covers(pos, size) && Load(block, start) != 0) return -1;
+        // A file that shrank since it was opened gives fewer bytes than asked.
+        if (pos >= block.start + block.length) return 0;
+        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(size, block.start + block.length - pos));
+        std::memcpy(buffer, block.bytes + (pos - block.start), n);
+        *got = n;
+        return 0;
     }
 
-    IOERR Load(Block &block, uint64_t start) {
+    // The roaming block starts at an aligned offset that still holds the
+    // whole piece asked for.
+    static uint64_t RoamingStartFor(uint64_t pos, uint32_t size) {
+        uint64_t aligned = pos - pos % kRoamingAlign;
+        return pos + size <= aligned + kRoamingBlockSize ? aligned : pos;
+    }
+
+    template <uint32_t N>
+    IOERR Load(Block<N> &block, uint64_t start) {
         uint32_t got = 0;
         block.length = 0;
-        if (ReadDirect(start, block.bytes, kBlockSize, &got) != 0) return -1;
+        if (ReadDirect(start, block.bytes, N, &got) != 0) return -1;
         block.start = start;
         block.length = got;
         return 0;
@@ -180,12 +196,10 @@ IOObject *FileObject(std::shared_ptr<FileSource> source, const char *path, int *
     return io;
 }
 
-// Why an object that opened cannot be read: a folder, or what is no file
-// (a FIFO gives ESPIPE), or the system's reason.
-int UnreadableError(int readError) {
-    if (readError == EISDIR) return EISDIR;
-    return readError == ESPIPE ? ENOTSUP : readError;
-}
+// Why an object that opened cannot be read, as NotRegularError says it: a
+// folder's read fails with EISDIR already, a FIFO's with ESPIPE; else the
+// system's reason.
+int UnreadableError(int readError) { return readError == ESPIPE ? ENOTSUP : readError; }
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fi/fi_host.h"
 
@@ -123,28 +125,35 @@ TEST(Host, RegularPathFindsTheSizeItIsAskedFor) {
     std::remove(path.c_str());
 }
 
-// What is no longer a regular file when it is opened so is refused by the
-// first read, with the reasons IOSPEC_PATH gives; a FIFO is not waited on.
-TEST(Host, RegularPathRefusesWhatIsNoFile) {
-    std::string fifo = Temp("fi.host.regular.fifo");
-    unlink(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const struct {
-        std::string path;
-        int error;
-    } cases[] = {
-        {"/nonexistent/fi/file", ENOENT},
-        {::testing::TempDir(), EISDIR},
-        {fifo, ENOTSUP},
-        {"", ENOENT},
-    };
-    for (const auto &c : cases) {
-        Opened f(IOSPEC_REGULAR_PATH, c.path.c_str());
-        EXPECT_NE(f.err, 0) << c.path;
-        EXPECT_EQ(f.io, nullptr) << c.path;
-        EXPECT_EQ(IOLastOpenError(), c.error) << c.path;
+// Pieces anywhere in a file, of any size the reader and the head ask for,
+// are the file's bytes, whether they fall in the first block, across its
+// end, in the block that moves, across the end of that, or past the file's
+// end; with the size told and with it found when needed.
+TEST(Host, PiecesAnywhereAreTheFilesBytes) {
+    std::string path = Temp("fi.host.pieces");
+    constexpr uint32_t kFileSize = 40000;
+    std::string bytes;
+    for (uint32_t i = 0; i < kFileSize; ++i) bytes.push_back(char(i * 7 % 251));
+    std::ofstream(path, std::ios::binary) << bytes;
+    IOStatedPathSpec stated{path.c_str(), kFileSize};
+    const std::pair<uint32_t, const void *> specs[] = {{IOSPEC_PATH, path.c_str()},
+                                                       {IOSPEC_STATED_PATH, &stated},
+                                                       {IOSPEC_REGULAR_PATH, path.c_str()}};
+    for (const auto &[type, spec] : specs) {
+        Opened f(type, spec);
+        ASSERT_EQ(f.err, 0);
+        std::vector<char> buf(8192);
+        for (uint32_t at : {0u, 4000u, 4096u, 6143u, 8190u, 12000u, 12284u, 15512u, 39990u, 40000u, 50000u}) {
+            for (uint32_t size : {1u, 100u, 2048u, 4096u, 8192u}) {
+                uint32_t got = 0;
+                ASSERT_EQ(f.io->Seek(f.io, IOSEEK_SET, int32_t(at)), 0);
+                ASSERT_EQ(f.io->Read(f.io, buf.data(), size, &got), 0);
+                std::string want = at < kFileSize ? bytes.substr(at, size) : "";
+                EXPECT_EQ(std::string(buf.data(), got), want) << "spec " << type << " at " << at << " size " << size;
+            }
+        }
     }
-    unlink(fifo.c_str());
+    std::remove(path.c_str());
 }
 
 // A thread reuses the blocks of the file it closed last: nothing of that
@@ -185,23 +194,30 @@ TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
     std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
     ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
 
+    // asRegular: refused the same way when the caller says the path names a
+    // regular file (what its first read finds: a folder, a FIFO), which
+    // devices are not: a caller that says so is believed.
     const struct {
         std::string path;
         int error;
+        bool asRegular;
     } cases[] = {
-        {"/nonexistent/fi/file", ENOENT},
-        {::testing::TempDir(), EISDIR},
-        {fifo, ENOTSUP},          // opened without waiting for a writer, then refused
-        {"/dev/null", ENOTSUP},
-        {"/dev/zero", ENOTSUP},
-        {sock, ENXIO},            // a socket cannot be opened at all
-        {"", ENOENT},
+        {"/nonexistent/fi/file", ENOENT, true},
+        {::testing::TempDir(), EISDIR, true},
+        {fifo, ENOTSUP, true},          // opened without waiting for a writer, then refused
+        {"/dev/null", ENOTSUP, false},
+        {"/dev/zero", ENOTSUP, false},
+        {sock, ENXIO, true},            // a socket cannot be opened at all
+        {"", ENOENT, true},
     };
     for (const auto &c : cases) {
-        Opened f(IOSPEC_PATH, c.path.c_str());
-        EXPECT_NE(f.err, 0) << c.path;
-        EXPECT_EQ(f.io, nullptr) << c.path;
-        EXPECT_EQ(IOLastOpenError(), c.error) << c.path;
+        for (uint32_t type : {uint32_t(IOSPEC_PATH), uint32_t(IOSPEC_REGULAR_PATH)}) {
+            if (type == IOSPEC_REGULAR_PATH && !c.asRegular) continue;
+            Opened f(type, c.path.c_str());
+            EXPECT_NE(f.err, 0) << c.path << " spec " << type;
+            EXPECT_EQ(f.io, nullptr) << c.path << " spec " << type;
+            EXPECT_EQ(IOLastOpenError(), c.error) << c.path << " spec " << type;
+        }
         uint16_t id = 77;
         EXPECT_EQ(FIIdFile(IOSPEC_PATH, c.path.c_str(), 0, &id), 0xFFFF) << c.path;
         EXPECT_EQ(id, 0);
