@@ -27,12 +27,12 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
-#include <random>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 

@@ -38,13 +38,8 @@ public:
             EntryStep step = rules_.Visit(std::move(path), entry.type);
             switch (step.kind) {
                 case EntryStep::Kind::Nothing: break;
-                case EntryStep::Kind::File: {
-                    Input input = step.TakeInput();
-                    input.sizeAsRead = top.sizesAsRead;
-                    sink_(std::move(input));
-                    break;
-                }
-                case EntryStep::Kind::Failed: sink_(step.TakeInput()); break;
+                case EntryStep::Kind::File:
+                case EntryStep::Kind::Failed: sink_(step.TakeInput(top.sizesAsRead)); break;
                 case EntryStep::Kind::Folder: Enter(step.TakeFolder()); break;   // may move `top`
             }
         }

@@ -68,9 +68,11 @@ EntryStep FolderStep(std::string path, const struct stat &st, FolderDescriptor d
 
 }  // namespace
 
-Input EntryStep::TakeInput() {
+Input EntryStep::TakeInput(bool sizesAsRead) {
     if (kind == Kind::Failed) return FailedInput(std::move(path), std::move(error));
-    return PathInput(std::move(path), true);
+    Input input = PathInput(std::move(path), true);
+    input.sizeAsRead = sizesAsRead;
+    return input;
 }
 
 bool WalkRules::Excluded(const std::string &name, const std::string &path) const {

@@ -38,8 +38,10 @@ struct EntryStep {
     ino_t ino = 0;                  // descriptor it is open as, if it is
     FolderDescriptor descriptor;
 
-    // Kind::File or Kind::Failed: the input to hand on.
-    Input TakeInput();
+    // Kind::File or Kind::Failed: the input to hand on; sizesAsRead, whether
+    // the file system of the folder it was listed in keeps sizes that reading
+    // agrees with (ReadFolder says).
+    Input TakeInput(bool sizesAsRead);
     // Kind::Folder: the folder to read.
     FolderToRead TakeFolder() { return {std::move(path), dev, ino, std::move(descriptor)}; }
 };

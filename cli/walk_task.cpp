@@ -32,9 +32,7 @@ std::vector<WalkItem> Entries(const FolderToRead &folder, const std::vector<Fold
         if (rules.Excluded(entry.name, path)) continue;
         if (rules.TypeDecides(entry.type)) {
             EntryStep step = rules.Visit(std::move(path), entry.type);
-            if (step.kind != EntryStep::Kind::File) continue;
-            items.push_back({step.TakeInput(), nullptr});
-            items.back().input.sizeAsRead = sizesAsRead;
+            if (step.kind == EntryStep::Kind::File) items.push_back({step.TakeInput(sizesAsRead), nullptr});
             continue;
         }
         auto next = std::make_unique<WalkTask>();
@@ -67,7 +65,9 @@ std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
     } else {
         EntryStep step = rules.Visit(std::move(task.path), task.type);
         if (step.kind == EntryStep::Kind::Nothing) return {};
-        if (step.kind != EntryStep::Kind::Folder) return OneInput(step.TakeInput());
+        // A file whose entry did not say its type: opened with a look, its
+        // folder's file system not at hand here.
+        if (step.kind != EntryStep::Kind::Folder) return OneInput(step.TakeInput(false));
         folder = step.TakeFolder();
     }
     if (BeingWalked(task.parent.get(), folder)) return OneInput(FailedInput(std::move(folder.path), kLoopError));
