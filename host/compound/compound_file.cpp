@@ -1,6 +1,7 @@
 #include "host/compound/compound_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/compound/names.h"
 
@@ -26,13 +27,22 @@ bool ReadExactly(ByteSource &source, uint64_t pos, void *buffer, uint32_t size) 
     return source.ReadAt(pos, buffer, size, &got) == 0 && got == size;
 }
 
+// Every file is asked whether it is a storage and almost none is: the
+// signature alone is read first, and the header only behind it.
+bool StartsWithSignature(ByteSource &source) {
+    uint8_t first[sizeof kSignature];
+    return ReadExactly(source, kHdrSignature, first, sizeof first) &&
+           std::memcmp(first, kSignature, sizeof kSignature) == 0;
+}
+
 }  // namespace
 
-std::shared_ptr<CompoundFile> CompoundFile::Open(std::shared_ptr<ByteSource> source) {
+std::shared_ptr<CompoundFile> CompoundFile::Open(const std::shared_ptr<ByteSource> &source) {
+    if (!StartsWithSignature(*source)) return nullptr;
     uint8_t bytes[kHeaderSize];
     Header header;
     if (!ReadExactly(*source, 0, bytes, kHeaderSize) || !ParseHeader(bytes, &header)) return nullptr;
-    auto file = std::make_shared<CompoundFile>(std::move(source), header);
+    auto file = std::make_shared<CompoundFile>(source, header);
     if (file->root_.type != kTypeRoot) return nullptr;
     return file;
 }

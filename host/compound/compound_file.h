@@ -30,7 +30,7 @@ class CompoundFile {
 public:
     // The compound file held by source, or null when its header or root
     // entry is unusable.
-    static std::shared_ptr<CompoundFile> Open(std::shared_ptr<ByteSource> source);
+    static std::shared_ptr<CompoundFile> Open(const std::shared_ptr<ByteSource> &source);
 
     CompoundFile(std::shared_ptr<ByteSource> source, const Header &header);
     CompoundFile(const CompoundFile &) = delete;
