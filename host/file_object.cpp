@@ -25,6 +25,10 @@ constexpr uint32_t kHeadBlockSize = 4096;
 // 15,512) are one load rather than two or three.
 constexpr uint32_t kRoamingBlockSize = 2 * kHeadBlockSize;
 constexpr uint32_t kRoamingAlign = kHeadBlockSize / 2;
+// A field this short that neither block holds is read alone: a probe at a
+// place a trailer names, or deep into a long file, would otherwise bring in
+// a block of the file (two pages to copy, cold) for a handful of bytes.
+constexpr uint32_t kFewBytes = 8;
 
 template <uint32_t N>
 struct Block {
@@ -88,6 +92,7 @@ public:
         }
         if (size > kHeadBlockSize) return ReadDirect(pos, buffer, size, got);
         if (pos + size <= kHeadBlockSize) return Serve(blocks_->head, 0, pos, buffer, size, got);
+        if (size <= kFewBytes && !blocks_->roaming.Covers(pos, size)) return ReadDirect(pos, buffer, size, got);
         return Serve(blocks_->roaming, RoamingStartFor(pos, size), pos, buffer, size, got);
     }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "io/read_at.h"
 #include "io/reader.h"
 #include "support/counting_object.h"
 #include "support/identification.h"
@@ -227,6 +228,56 @@ TEST(Reader, InTheHeadBehavesAsOverTheHost) {
         }
         FIReaderFree(plain);
     }
+}
+
+// A few bytes read alone must be what FIReadAt reads, and leave the reader
+// where it leaves it (a short file included, where FIReadAt stands one past
+// the end having found no byte there), within an identification and
+// outside one, whatever the window and the head hold at the time.
+TEST(Reader, FewBytesAtAPlaceReadAsFIReadAtDoes) {
+    for (size_t size : {size_t(0), size_t(3), size_t(2050), size_t(5000), size_t(12304), size_t(20000)}) {
+        fitest::CountingObject plainObj(Sequence(size)), headObj(Sequence(size)), fewObj(Sequence(size));
+        FIReader *plain = FIReaderCreate(&plainObj.io);
+        FIReader *alone = FIReaderCreate(&fewObj.io);
+        fitest::InIdentification id(&headObj.io);
+        FIReader *inHead = id.reader();
+        uint32_t seed = uint32_t(size) + 7;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+        for (int step = 0; step < 3000; ++step) {
+            std::string where = "size " + std::to_string(size) + ", step " + std::to_string(step);
+            if (next() % 3 == 0) {
+                uint16_t b = FIGetByte(plain);
+                ASSERT_EQ(FIGetByte(inHead), b) << where;
+                ASSERT_EQ(FIGetByte(alone), b) << where;
+            } else {
+                uint32_t offset = next() % uint32_t(size + 40);
+                size_t n = 1 + next() % kFewBytesAtMost;
+                std::vector<uint8_t> want(n), fromHead(n), fromAlone(n);
+                bool ok = FIReadAt(plain, offset, want);
+                ASSERT_EQ(FIReadFewAt(inHead, offset, fromHead), ok) << where;
+                ASSERT_EQ(FIReadFewAt(alone, offset, fromAlone), ok) << where;
+                if (ok) {
+                    EXPECT_EQ(fromHead, want) << where;
+                    EXPECT_EQ(fromAlone, want) << where;
+                }
+            }
+            ASSERT_EQ(FIReaderTell(inHead), FIReaderTell(plain)) << where;
+            ASSERT_EQ(FIReaderTell(alone), FIReaderTell(plain)) << where;
+        }
+        FIReaderFree(plain);
+        FIReaderFree(alone);
+    }
+}
+
+// Far from what the reader holds, the host is asked for the bytes alone.
+TEST(Reader, FewBytesFarAwayAreAllTheHostIsAskedFor) {
+    fitest::CountingObject obj(Sequence(20000));
+    fitest::InIdentification id(&obj.io);
+    std::vector<uint8_t> field(4);
+    ASSERT_TRUE(FIReadFewAt(id.reader(), 15000, field));
+    EXPECT_EQ(field, std::vector<uint8_t>(obj.data.begin() + 15000, obj.data.begin() + 15004));
+    EXPECT_EQ(obj.bytesRead, 4u);
+    EXPECT_EQ(obj.reads, 1);
 }
 
 }  // namespace

@@ -27,6 +27,15 @@ inline bool FIReadAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out) 
     return true;
 }
 
+// The same for a field of a few bytes at a place far from what was read
+// before (an offset a trailer gives, a probe deep into a long file): where
+// neither the window nor the head holds it, the host is asked for those
+// bytes alone rather than for a window's worth around them, which would
+// bring a block of the file in for a handful of bytes. At most
+// kFewBytesAtMost bytes.
+inline constexpr size_t kFewBytesAtMost = 8;
+bool FIReadFewAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out);
+
 // Fixed-width fields of either byte order from a block already read.
 constexpr uint16_t FILoad16(std::span<const uint8_t> b, size_t at, bool bigEndian) {
     return bigEndian ? uint16_t(b[at] << 8 | b[at + 1]) : uint16_t(b[at + 1] << 8 | b[at]);

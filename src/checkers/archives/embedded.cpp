@@ -1,5 +1,6 @@
 // Archives that do not start at offset 0, as in self-extracting archives
 // where an executable stub comes first.
+#include <array>
 #include <cstring>
 
 #include "checkers/checkers.h"
@@ -7,6 +8,7 @@
 #include "io/head_cache.h"
 #include "io/past_end.h"
 #include "io/primitives.h"
+#include "io/read_at.h"
 #include "io/window_words.h"
 
 namespace {
@@ -28,9 +30,13 @@ constexpr uint32_t kLocalHeaderOffsetInEntry = 42;
 
 enum class Probe { kMatch, kNoMatch, kFailed };
 
-// A failed seek or read ends the whole test, so it is told apart from a mismatch.
+// A failed seek or read ends the whole test, so it is told apart from a
+// mismatch. The places lie far apart in long files: each is read alone.
 bool ReadLE32At(FIReader *r, uint32_t offset, uint32_t *value) {
-    return FIReaderSeek(r, offset, IOSEEK_SET) == 0 && fiio::ReadLE32(r, value) == 0;
+    std::array<uint8_t, 4> field{};
+    if (!FIReadFewAt(r, offset, field)) return false;
+    *value = FILoad32(field, 0, false);
+    return true;
 }
 
 Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
@@ -51,7 +57,7 @@ Probe LocalHeaderAtStoredOffset(FIReader *r) {
 Probe LocalHeaderNamedByCentralDirectory(FIReader *r) {
     uint32_t directory = 0;
     if (FIReaderSeek(r, static_cast<uint32_t>(kCentralDirectoryOffsetFromEnd), IOSEEK_END) != 0 ||
-        fiio::ReadLE32(r, &directory) != 0) {
+        !ReadLE32At(r, FIReaderTell(r), &directory)) {
         return Probe::kFailed;
     }
     // An offset that would wrap past 4 GiB cannot be in the file.
