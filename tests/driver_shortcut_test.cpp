@@ -11,12 +11,15 @@
 #include <set>
 #include <vector>
 
+#include "api/entry_off_the_end.h"
 #include "fi/fi_host.h"
+#include "io/head_cache.h"
 #include "io/reader.h"
 #include "signature/interpreter.h"
 #include "signature/table.h"
 #include "support/corpus.h"
 #include "support/counting_object.h"
+#include "support/identification.h"
 
 namespace {
 
@@ -172,6 +175,59 @@ TEST(DriverShortcut, AnswersAsIfEveryEntryRanOnTheCorpus) {
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_EQ(IdentifyByDriver(bytes, "x"), IdentifyEntryByEntry(bytes, "\0\0\0")) << file.path;
     }
+}
+
+// An entry whose tests run off the end of a short file is not run: the
+// driver makes the moves running it would make. Reader and host must end
+// as running it leaves them, for every entry with tests and every place the
+// file can end before its tests do (inside a SKIP's bytes too).
+TEST(DriverShortcut, EntriesRunningOffTheEndLeaveAllAsRunningThem) {
+    struct State {
+        uint32_t tell;
+        std::vector<uint64_t> positions, seekTargets;
+        std::vector<uint16_t> next;
+        bool operator==(const State &) const = default;
+    };
+    auto after = [](const std::vector<uint8_t> &bytes, auto &&move) {
+        fitest::CountingObject obj(bytes, "x");
+        fitest::InIdentification id(&obj.io);
+        FIHeadCacheFill(id.ctx.head, kReaderWindowSize);
+        move(id);
+        State st{FIReaderTell(id.reader()), obj.positions, obj.seekTargets, {}};
+        for (int i = 0; i < 3; ++i) st.next.push_back(FIGetByte(id.reader()));
+        return st;
+    };
+    size_t checked = 0;
+    for (size_t e = 0; e < FISignatureEntryCount; ++e) {
+        const FIEntryHead &head = FISignatureEntryHeads[e];
+        if (head.tested == 0) continue;
+        const uint32_t end = head.offset + head.tested;
+        std::vector<uint8_t> passing(std::min<uint32_t>(end, kReaderWindowSize - 1), 'a');
+        for (size_t i = 0; i < head.tested; ++i)
+            if (head.offset + i < passing.size()) passing[head.offset + i] = Satisfying(head.bytes[i])[0];
+        for (uint32_t length : {0u, 1u, head.offset / 2, head.offset, end - 1, head.offset - 1}) {
+            if (length >= end || length > passing.size()) continue;
+            std::vector<uint8_t> bytes(passing.begin(), passing.begin() + length);
+            uint8_t classId[16] = {};
+            uint16_t answer = 1;
+            State ran = after(bytes, [&](fitest::InIdentification &id) {
+                answer = FIMatchSignature(FISignatureTable + FISignatureEntryStarts[e], id.reader(), "\0\0\0", 0, classId);
+            });
+            bool offTheEnd = false;
+            State moved = after(bytes, [&](fitest::InIdentification &id) {
+                offTheEnd = FIEntryRunsOffTheEnd(head, id.ctx.head) &&
+                            FIHeadFailingPosition(head, id.ctx.head.bytes, id.ctx.head.length) == 0;
+                if (offTheEnd) FIMoveAsTheEntryFails(id.reader(), head, id.ctx.head);
+            });
+            if (!offTheEnd) continue;
+            EXPECT_EQ(answer, 0) << "entry " << e + 1 << ", " << length << " bytes";
+            EXPECT_TRUE(moved == ran) << "entry " << e + 1 << ", " << length << " bytes: reader at " << moved.tell
+                                      << " rather than " << ran.tell << ", host calls " << moved.positions.size()
+                                      << " rather than " << ran.positions.size();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300u);
 }
 
 }  // namespace

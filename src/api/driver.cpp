@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "api/entry_off_the_end.h"
 #include "api/extended_hook.h"
 #include "fi/fi.h"
 #include "io/head_cache.h"
@@ -138,6 +139,11 @@ struct EntryWalk {
             if (uint32_t failsAt = FailingPosition(entryHead, *head); failsAt != 0) {
                 pendingPosition = failsAt;
                 pending = true;
+                return 0;
+            }
+            if (FIEntryRunsOffTheEnd(entryHead, *head)) {
+                FIMoveAsTheEntryFails(reader, entryHead, *head);
+                pending = false;
                 return 0;
             }
         } else {

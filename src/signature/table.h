@@ -41,9 +41,20 @@ constexpr bool FIHeadBytePasses(const FIHeadByte &t, uint8_t c) {
     }
 }
 
+// How an entry with tests puts the reader where they start: the reader's
+// moves its program makes before the first test.
+enum FIHeadLead : uint8_t {
+    kLeadNone,          // no tests
+    kLeadSeek,          // SEEK offset
+    kLeadRewind,        // REWIND; the tests start at 0, or at offset after skipped bytes they count
+    kLeadRewindSeek,    // REWIND, SEEK offset
+    kLeadRewindSkip,    // REWIND, SKIP offset: the bytes before offset are read
+};
+
 struct FIEntryHead {
     uint32_t offset;                     // file position of the first tested byte
     uint8_t tested;                      // bytes tested from there (0: run the entry to know)
+    uint8_t lead;                        // FIHeadLead: how the reader gets there
     FIHeadByte bytes[kEntryHeadMax];
     bool positionsFirst;                 // first instruction is REWIND, SEEK or SEEKEND
     bool classIdFirst;                   // first instruction is CLSID

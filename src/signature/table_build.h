@@ -184,13 +184,16 @@ constexpr FIEntryHead HeadOf(const Entry &e, LeadingMoves moves = LeadingMoves::
     }
     if (code == kRewind || code == kSeek) {
         head.offset = code == kSeek ? OperandLe32(op) : 0;
+        head.lead = code == kSeek ? kLeadSeek : kLeadRewind;
         size_t at = EscapeLength(e.bytes);
         if (code == kRewind && moves == LeadingMoves::kAsPosition) {
             Move move = MoveAfterRewind(e, at);
+            if (move.next != at) head.lead = e.bytes[at + 1] == kSeek ? kLeadRewindSeek : kLeadRewindSkip;
             head.offset = move.offset;
             at = move.next;
         }
         AddHeadTests(head, e, at);
+        if (head.tested == 0) head.lead = kLeadNone;
     }
     return head;
 }
