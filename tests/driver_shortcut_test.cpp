@@ -230,4 +230,29 @@ TEST(DriverShortcut, EntriesRunningOffTheEndLeaveAllAsRunningThem) {
     EXPECT_GT(checked, 300u);
 }
 
+// An entry the head leaves out must fail when run, and leave the reader
+// where the driver takes it to: a later entry may read from there.
+TEST(DriverShortcut, EntriesTheHeadLeavesOutFailWhereTheDriverSaysTheyDo) {
+    size_t checked = 0;
+    for (const std::vector<uint8_t> &input : InputsNearEveryHead()) {
+        if (input.empty()) continue;
+        uint64_t leftIn[kSignatureEntryWords];
+        fitest::CountingObject obj(input, "x");
+        fitest::InIdentification id(&obj.io);
+        FIHeadCacheFill(id.ctx.head, kReaderWindowSize);
+        FIEntriesTheHeadLeavesIn(id.ctx.head.bytes, id.ctx.head.length, leftIn);
+        for (size_t e = 0; e < FISignatureEntryCount; ++e) {
+            if ((leftIn[e / 64] >> (e % 64)) & 1) continue;
+            uint8_t classId[16] = {};
+            FIReaderSeek(id.reader(), 0, IOSEEK_SET);
+            EXPECT_EQ(FIMatchSignature(FISignatureTable + FISignatureEntryStarts[e], id.reader(), "\0\0\0", 0, classId), 0)
+                << "entry " << e + 1 << " on " << input.size() << " bytes";
+            EXPECT_EQ(FIReaderTell(id.reader()), FIPositionAfterLeftOut(FISignatureEntryHeads[e]))
+                << "entry " << e + 1 << " on " << input.size() << " bytes";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10000u);
+}
+
 }  // namespace

@@ -325,16 +325,19 @@ TEST(Table, EntryHeadsStartWhereALeadingSeekOrSkipLeavesTheReader) {
         size_t entry;  // number, from 1
         uint32_t offset;
         const char *bytes;
+        FIHeadLead lead;
     };
     const Case cases[] = {
-        {129, 65, "JPEG"},   // REWIND, SEEK(65), "JPEG8BIM"
-        {182, 128, "%PDF"},  // REWIND, SKIP(128), "%PDF-"
-        {31, 0, "1\xBE"},    // REWIND, "1", BE ...: nothing to move past
+        {129, 65, "JPEG", kLeadRewindSeek},   // REWIND, SEEK(65), "JPEG8BIM"
+        {182, 128, "%PDF", kLeadRewindSkip},  // REWIND, SKIP(128), "%PDF-"
+        {31, 0, "1\xBE", kLeadRewind},        // REWIND, "1", BE ...: nothing to move past
+        {80, 640, "\x06WRD", kLeadSeek},      // SEEK(640), 06, "WRD PC"
     };
     for (const Case &c : cases) {
         const FIEntryHead &head = FISignatureEntryHeads[c.entry - 1];
         EXPECT_TRUE(head.positionsFirst) << c.entry;
         EXPECT_EQ(head.offset, c.offset) << c.entry;
+        EXPECT_EQ(head.lead, c.lead) << c.entry;
         const size_t n = std::strlen(c.bytes);
         ASSERT_GE(head.tested, n) << c.entry;
         for (size_t i = 0; i < n; ++i) {
@@ -342,4 +345,36 @@ TEST(Table, EntryHeadsStartWhereALeadingSeekOrSkipLeavesTheReader) {
             EXPECT_EQ(head.bytes[i].a, uint8_t(c.bytes[i])) << c.entry << " byte " << i;
         }
     }
+}
+
+// The groups by which the driver leaves out entries whose first tested byte
+// lies past byte 0: every entry that tests one such byte for a value first
+// is in exactly one group, of its place and value, and no other entry is.
+TEST(Table, LaterFirstTestsGroupEveryEntryThatTestsAByteLaterFirst) {
+    std::vector<int> groupsOf(FISignatureEntryCount, 0);
+    for (size_t g = 0; g < FISignatureLaterFirstTestCount; ++g) {
+        const FILaterFirstTest &t = FISignatureLaterFirstTests[g];
+        ASSERT_LT(t.word, kSignatureEntryWords);
+        EXPECT_NE(t.bits, 0u) << "group " << g;
+        for (size_t bit = 0; bit < 64; ++bit) {
+            if (((t.bits >> bit) & 1) == 0) continue;
+            size_t e = t.word * 64 + bit;
+            ASSERT_LT(e, FISignatureEntryCount);
+            const FIEntryHead &head = FISignatureEntryHeads[e];
+            ++groupsOf[e];
+            EXPECT_EQ(head.offset, t.offset) << "entry " << e + 1;
+            ASSERT_GT(head.tested, 0) << "entry " << e + 1;
+            EXPECT_EQ(head.bytes[0].test, kHeadEquals) << "entry " << e + 1;
+            EXPECT_EQ(head.bytes[0].a, t.value) << "entry " << e + 1;
+        }
+    }
+    size_t grouped = 0;
+    for (size_t e = 0; e < FISignatureEntryCount; ++e) {
+        const FIEntryHead &head = FISignatureEntryHeads[e];
+        bool testsLaterFirst = head.tested != 0 && head.offset != 0 && head.offset <= UINT16_MAX &&
+                               head.bytes[0].test == kHeadEquals;
+        EXPECT_EQ(groupsOf[e], testsLaterFirst ? 1 : 0) << "entry " << e + 1;
+        grouped += testsLaterFirst;
+    }
+    EXPECT_GE(grouped, 20u);  // the MacBinary places, 640, 507, 522, 1029 and more
 }

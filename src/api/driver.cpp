@@ -4,6 +4,7 @@
 // for, the strong signatures of the extended table are tried first, and the
 // classic answer may then be refined (extended_hook.h).
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "api/entry_off_the_end.h"
@@ -121,8 +122,8 @@ struct EntryWalk {
         return answer;
     }
 
-    void PassedOverAtByteZero() {
-        pendingPosition = 1;
+    void PassedOver(const FIEntryHead &leftOut) {
+        pendingPosition = FIPositionAfterLeftOut(leftOut);
         pending = true;
     }
 
@@ -174,29 +175,31 @@ void EntriesTheFactsAllow(const FIHostFacts &facts, EntrySet allowed) {
     }
 }
 
-// Whether one of the entries [from, to) is missing from byteZero, the
-// entries that the file's first byte leaves in: the last one missing before
-// `to` is looked for, usually in the word that holds to - 1.
-bool AnyFailsAtByteZero(const uint64_t *byteZero, size_t from, size_t to) {
+// The last of the entries [from, to) missing from leftIn (the entries the
+// file's head leaves in), or kNoEntry: it is looked for in the word that
+// holds to - 1 first, where it mostly is.
+constexpr size_t kNoEntry = SIZE_MAX;
+size_t LastLeftOut(const uint64_t *leftIn, size_t from, size_t to) {
     size_t w = (to - 1) / 64;
     // The bits up to and including that of to - 1 (all 64 when it is bit 63).
-    uint64_t missing = ~byteZero[w] & ((uint64_t{2} << ((to - 1) % 64)) - 1);
+    uint64_t missing = ~leftIn[w] & ((uint64_t{2} << ((to - 1) % 64)) - 1);
     while (missing == 0) {
-        if (w == 0 || (w - 1) * 64 + 63 < from) return false;
-        missing = ~byteZero[--w];
+        if (w == 0 || (w - 1) * 64 + 63 < from) return kNoEntry;
+        missing = ~leftIn[--w];
     }
-    return w * 64 + 63 - size_t(std::countl_zero(missing)) >= from;
+    size_t last = w * 64 + 63 - size_t(std::countl_zero(missing));
+    return last >= from ? last : kNoEntry;
 }
 
-// Entries in table order from `from`, those that the file's first byte
-// (byteZero; every entry while the head is not read) and the host's facts
-// leave in. Of those passed over between two of them, the ones the first
-// byte left out failed at byte 0, the ones the facts left out failed without
-// reading. Returns the answer, 0 when none answered.
-uint16_t WalkEntries(EntryWalk &walk, const uint64_t *byteZero, const EntrySet allowed, size_t from, size_t to,
+// Entries in table order from `from`, those that the file's head (leftIn;
+// every entry while the head is not read) and the host's facts leave in. Of
+// those passed over between two of them, the ones the head left out failed
+// just after their first tested byte, the ones the facts left out failed
+// without reading. Returns the answer, 0 when none answered.
+uint16_t WalkEntries(EntryWalk &walk, const uint64_t *leftIn, const EntrySet allowed, size_t from, size_t to,
                      uint16_t &entryNumber, FIExplanation *why) {
     for (size_t w = from / 64; w < kSignatureEntryWords; ++w) {
-        uint64_t bits = byteZero[w] & allowed[w];
+        uint64_t bits = leftIn[w] & allowed[w];
         if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
         for (; bits != 0; bits &= bits - 1) {
             size_t i = w * 64 + size_t(std::countr_zero(bits));
@@ -204,8 +207,9 @@ uint16_t WalkEntries(EntryWalk &walk, const uint64_t *byteZero, const EntrySet a
             // An entry that tests bytes after positioning the reader does not
             // care where those passed over left it, and its own outcome decides
             // where the reader stands next.
-            if (i > entryNumber && FISignatureEntryHeads[i].tested == 0 && AnyFailsAtByteZero(byteZero, entryNumber, i))
-                walk.PassedOverAtByteZero();
+            if (i > entryNumber && FISignatureEntryHeads[i].tested == 0)
+                if (size_t last = LastLeftOut(leftIn, entryNumber, i); last != kNoEntry)
+                    walk.PassedOver(FISignatureEntryHeads[last]);
             entryNumber = uint16_t(i + 1);
             FIMatchTrace trace;
             if (uint16_t id = walk.Try(i, &trace); id != 0) {
@@ -263,11 +267,14 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     if (ctx.facts.isStorage != 0) *id = WalkEntries(walk, everyEntry, allowed, 0, kLeadingClassIds, entryNumber, why);
     if (*id == 0) {
         ReadFileHead(ctx);
-        // Only the entries that the file's first byte leaves in are looked at.
-        const uint64_t *byteZero =
-            ctx.head.length > 0 ? FISignatureFirstByteIndex->candidates[ctx.head.bytes[0]] : everyEntry;
+        // Only the entries that the file's head leaves in are looked at.
+        EntrySet leftIn;
+        if (ctx.head.length > 0)
+            FIEntriesTheHeadLeavesIn(ctx.head.bytes, ctx.head.length, leftIn);
+        else
+            std::memcpy(leftIn, everyEntry, sizeof leftIn);
         size_t from = ctx.facts.isStorage != 0 ? kLeadingClassIds : 0;
-        *id = WalkEntries(walk, byteZero, allowed, from, FISignatureEntryCount, entryNumber, why);
+        *id = WalkEntries(walk, leftIn, allowed, from, FISignatureEntryCount, entryNumber, why);
     }
     if (*id == 0) entryNumber = uint16_t(FISignatureEntryCount);
     why->entriesRun = entryNumber;

@@ -408,6 +408,40 @@ static_assert(kTableSize <= 0xFFFF, "entry offsets fit 16 bits");
 constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts(kEntries);
 constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads(kEntries, LeadingMoves::kAsPosition);
 constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex<kSignatureEntryWords>(kEntryHeads);
+constexpr bool FirstTestedLater(const FIEntryHead &head) {
+    return head.tested != 0 && head.offset != 0 && head.offset <= UINT16_MAX && head.bytes[0].test == kHeadEquals;
+}
+// The groups in order of their first entry; count first, then fill.
+template <size_t N>
+constexpr size_t GroupLaterFirstTests(FILaterFirstTest *groups) {
+    size_t n = 0;
+    for (size_t i = 0; i < kEntryCount; ++i) {
+        const FIEntryHead &head = kEntryHeads[i];
+        if (!FirstTestedLater(head)) continue;
+        const FILaterFirstTest key{uint16_t(head.offset), head.bytes[0].a, uint8_t(i / 64), uint64_t{1} << (i % 64)};
+        size_t g = 0;
+        while (g < n && !(groups[g].offset == key.offset && groups[g].value == key.value && groups[g].word == key.word))
+            ++g;
+        if (g == n) {
+            if (n < N) groups[n] = key;
+            ++n;
+        } else if (g < N) {
+            groups[g].bits |= key.bits;
+        }
+    }
+    return n;
+}
+constexpr size_t kLaterFirstTestCount = [] {
+    FILaterFirstTest scratch[kEntryCount]{};
+    return GroupLaterFirstTests<kEntryCount>(scratch);
+}();
+constexpr std::array<FILaterFirstTest, kLaterFirstTestCount> kLaterFirstTests = [] {
+    std::array<FILaterFirstTest, kLaterFirstTestCount> groups{};
+    GroupLaterFirstTests<kLaterFirstTestCount>(groups.data());
+    return groups;
+}();
+static_assert(kEntryCount <= 64 * kSignatureEntryWords, "the entry sets hold every entry");
+
 constexpr size_t CheckersAlone() {
     size_t n = 0;
     for (const FIEntryHead &head : kEntryHeads) n += head.checkerAlone != 0;
@@ -442,6 +476,8 @@ static_assert(HeadsAreOfOneKind(), "byte tests follow a positioning; a CHECK alo
 extern const FIEntryHead *const FISignatureEntryHeads = kEntryHeads.data();
 extern const FICheckerFunction *const FISignatureCheckersAlone = kCheckersAlone.data();
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex = &kFirstByteIndex;
+extern const FILaterFirstTest *const FISignatureLaterFirstTests = kLaterFirstTests.data();
+extern const size_t FISignatureLaterFirstTestCount = kLaterFirstTests.size();
 extern const uint8_t *const FISignatureTable = kTable.data();
 extern const size_t FISignatureTableSize = kTable.size();
 extern const size_t FISignatureEntryCount = kEntryCount;

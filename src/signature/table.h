@@ -109,3 +109,27 @@ struct FIFirstByteIndexOf {
 using FIFirstByteIndex = FIFirstByteIndexOf<kSignatureEntryWords>;
 
 extern const FIFirstByteIndex *const FISignatureFirstByteIndex;
+
+// The entries whose first tested byte is not the file's byte 0 and must
+// equal a value (most of them, at places up to 64 KiB), as groups of those
+// that test the same place for the same value and fall in the same word of
+// an entry set: once the head is read, the driver leaves out the entries of
+// each group whose byte differs, as the first-byte index leaves out those
+// whose byte 0 fails.
+struct FILaterFirstTest {
+    uint16_t offset;
+    uint8_t value;
+    uint8_t word;    // of the entry set
+    uint64_t bits;   // the group's entries in that word
+};
+extern const FILaterFirstTest *const FISignatureLaterFirstTests;
+extern const size_t FISignatureLaterFirstTestCount;
+
+// The entries that a file's head (its first `length` bytes, at least one)
+// leaves in, as a set like the first-byte index's: those of the first
+// byte's set less those whose later first tested byte is held and differs.
+void FIEntriesTheHeadLeavesIn(const uint8_t *bytes, uint32_t length, uint64_t leftIn[kSignatureEntryWords]);
+
+// Where an entry the head left out leaves the reader, had it run: just
+// after its first tested byte, which failed.
+constexpr uint32_t FIPositionAfterLeftOut(const FIEntryHead &entry) { return entry.offset + 1; }
