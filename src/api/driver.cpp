@@ -113,6 +113,10 @@ struct EntryWalk {
     uint32_t pendingPosition = 0;
     bool pending = true;
     bool setAsideByExtension = false;
+    // The last entry that ran off the end, while the reader and the host
+    // still stand where its moves left them: the same moves again (a run of
+    // entries seeking to one place past the end, as at 640) change nothing.
+    const FIEntryHead *ranOffTheEnd = nullptr;
 
     // What the program CHECK alone does, without the interpreter or the
     // look-up of its checker.
@@ -133,6 +137,7 @@ struct EntryWalk {
         if (entryHead.checkerAlone != 0) {
             if (pending) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
             pending = false;
+            ranOffTheEnd = nullptr;
             return RunCheckerAlone(i, trace);
         }
         // Byte tests follow a REWIND or SEEK: the entry positions the reader itself.
@@ -143,7 +148,9 @@ struct EntryWalk {
                 return 0;
             }
             if (FIEntryRunsOffTheEnd(entryHead, *head)) {
-                FIMoveAsTheEntryFails(reader, entryHead, *head);
+                if (ranOffTheEnd == nullptr || !FISameMovesAsFailing(*ranOffTheEnd, entryHead))
+                    FIMoveAsTheEntryFails(reader, entryHead, *head);
+                ranOffTheEnd = &entryHead;
                 pending = false;
                 return 0;
             }
@@ -156,6 +163,7 @@ struct EntryWalk {
             if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
         }
         pending = false;
+        ranOffTheEnd = nullptr;
         const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
         return FIMatchSignature(entry, reader, facts->extension, facts->isStorage, facts->classId, trace);
     }
