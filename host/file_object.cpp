@@ -25,10 +25,13 @@ constexpr uint32_t kHeadBlockSize = 4096;
 // 15,512) are one load rather than two or three.
 constexpr uint32_t kRoamingBlockSize = 2 * kHeadBlockSize;
 constexpr uint32_t kRoamingAlign = kHeadBlockSize / 2;
-// A field this short that neither block holds is read alone: a probe at a
-// place a trailer names, or deep into a long file, would otherwise bring in
-// a block of the file (two pages to copy, cold) for a handful of bytes.
+// A field this short that neither block holds is read with a little of
+// what lies around it rather than with a whole block: a probe at a place a
+// trailer names, or deep into a long file, would otherwise bring in two
+// pages to copy, cold, for a handful of bytes. The little around it is
+// kept in the roaming block, where the next field of a trailer mostly is.
 constexpr uint32_t kFewBytes = 8;
+constexpr uint32_t kFewBytesLoad = 512;   // within one page when aligned to itself
 
 template <uint32_t N>
 struct Block {
@@ -92,7 +95,8 @@ public:
         }
         if (size > kHeadBlockSize) return ReadDirect(pos, buffer, size, got);
         if (pos + size <= kHeadBlockSize) return Serve(blocks_->head, 0, pos, buffer, size, got);
-        if (size <= kFewBytes && !blocks_->roaming.Covers(pos, size)) return ReadDirect(pos, buffer, size, got);
+        if (size <= kFewBytes && !blocks_->roaming.Covers(pos, size))
+            return Serve(blocks_->roaming, FewBytesStartFor(pos, size), pos, buffer, size, got, kFewBytesLoad);
         return Serve(blocks_->roaming, RoamingStartFor(pos, size), pos, buffer, size, got);
     }
 
@@ -124,9 +128,11 @@ private:
 
     // The piece from the block, loaded first at start unless it holds the
     // piece already.
+    // length: how much of the block a load fills, all of it unless told.
     template <uint32_t N>
-    IOERR Serve(Block<N> &block, uint64_t start, uint64_t pos, void *buffer, uint32_t size, uint32_t *got) {
-        if (!block.Covers(pos, size) && Load(block, start) != 0) return -1;
+    IOERR Serve(Block<N> &block, uint64_t start, uint64_t pos, void *buffer, uint32_t size, uint32_t *got,
+                uint32_t length = N) {
+        if (!block.Covers(pos, size) && Load(block, start, length) != 0) return -1;
         // A file that shrank since it was opened gives fewer bytes than asked.
         if (pos >= block.start + block.length) return 0;
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(size, block.start + block.length - pos));
@@ -142,11 +148,19 @@ private:
         return pos + size <= aligned + kRoamingBlockSize ? aligned : pos;
     }
 
+    // The few bytes with what lies around them in their stretch of
+    // kFewBytesLoad, or from where they start when they cross its end.
+    static uint64_t FewBytesStartFor(uint64_t pos, uint32_t size) {
+        uint64_t aligned = pos - pos % kFewBytesLoad;
+        return pos + size <= aligned + kFewBytesLoad ? aligned : pos;
+    }
+
     template <uint32_t N>
-    IOERR Load(Block<N> &block, uint64_t start) {
+    IOERR Load(Block<N> &block, uint64_t start, uint32_t length = N) {
+        static_assert(kFewBytesLoad <= N, "a few bytes' load fits any block");
         uint32_t got = 0;
         block.length = 0;
-        if (ReadDirect(start, block.bytes, N, &got) != 0) return -1;
+        if (ReadDirect(start, block.bytes, std::min(length, N), &got) != 0) return -1;
         block.start = start;
         block.length = got;
         return 0;
