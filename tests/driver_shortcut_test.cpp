@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/entry_off_the_end.h"
+#include "api/entry_walk.h"
 #include "fi/fi_host.h"
 #include "io/head_cache.h"
 #include "io/reader.h"
@@ -253,6 +254,57 @@ TEST(DriverShortcut, EntriesTheHeadLeavesOutFailWhereTheDriverSaysTheyDo) {
         }
     }
     EXPECT_GT(checked, 10000u);
+}
+
+// Wherever the walk stands, catching up leaves the reader where running
+// every entry before it in turn leaves it: the place a later entry that
+// reads from wherever the reader stands starts from. And the walk answers
+// where the entries run in turn first answer.
+TEST(DriverShortcut, CatchingUpAnywhereLeavesTheReaderAsRunningEveryEntry) {
+    size_t compared = 0;
+    for (const std::vector<uint8_t> &input : InputsNearEveryHead()) {
+        if (input.empty() || input.size() > 3000) continue;
+        uint8_t classId[16] = {};
+        fitest::CountingObject plainObj(input, "x");
+        fitest::InIdentification plain(&plainObj.io);
+        FIHeadCacheFill(plain.ctx.head, kReaderWindowSize);
+        std::vector<uint32_t> tellBefore(FISignatureEntryCount + 1, 0);
+        size_t answeredAt = FISignatureEntryCount;
+        uint16_t plainId = 0;
+        for (size_t e = 0; e < FISignatureEntryCount; ++e) {
+            tellBefore[e] = FIReaderTell(plain.reader());
+            plainId = FIMatchSignature(FISignatureTable + FISignatureEntryStarts[e], plain.reader(), "\0\0\0", 0, classId);
+            if (plainId != 0) {
+                answeredAt = e;
+                break;
+            }
+        }
+        if (plainId == 0) tellBefore[FISignatureEntryCount] = FIReaderTell(plain.reader());
+
+        fitest::CountingObject obj(input, "x");
+        fitest::InIdentification id(&obj.io);
+        FIHeadCacheFill(id.ctx.head, kReaderWindowSize);
+        fiwalk::EntryWalk walk{id.reader(), &id.ctx.facts, &id.ctx.head, false};
+        fiwalk::EntrySet allowed, leftIn;
+        fiwalk::EntriesTheFactsAllow(id.ctx.facts, allowed);
+        FIEntriesTheHeadLeavesIn(id.ctx.head.bytes, id.ctx.head.length, leftIn);
+        uint16_t entryNumber = 0;
+        FIExplanation why{};
+        for (size_t c = 1; c <= answeredAt; ++c) {
+            uint16_t answer = fiwalk::WalkEntries(walk, leftIn, allowed, entryNumber, c, entryNumber, &why);
+            if (answer != 0) {
+                EXPECT_EQ(answer, plainId) << input.size() << " bytes";
+                EXPECT_EQ(size_t(why.entry), answeredAt + 1) << input.size() << " bytes";
+                break;
+            }
+            if (c > entryNumber) walk.NotePassedOver(leftIn, entryNumber, c);
+            walk.CatchUp();
+            ASSERT_EQ(FIReaderTell(id.reader()), tellBefore[c]) << "before entry " << c + 1 << ", " << input.size()
+                                                                << " bytes starting " << int(input[0]);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100000u);
 }
 
 }  // namespace

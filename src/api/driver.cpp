@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/entry_off_the_end.h"
+#include "api/entry_walk.h"
 #include "api/extended_hook.h"
 #include "fi/fi.h"
 #include "io/head_cache.h"
@@ -57,15 +57,6 @@ uint32_t IdFlags() {
     return value;
 }
 
-// An entry made of EXT and ID alone decides by the file name and nothing else.
-bool DecidesByExtensionAlone(size_t i) {
-    const FIEntryHead &head = FISignatureEntryHeads[i];
-    if (head.extensionLength == 0) return false;
-    const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
-    const size_t afterExt = 3 + size_t{head.extensionLength};
-    return entry[afterExt] == fisig::kEscape && entry[afterExt + 1] == fisig::kId;
-}
-
 // An entry that reads no byte of the file before it answers: a checker
 // alone, or an extension alone (with or without a checker).
 bool ReadsNothingBeforeDeciding(size_t i) {
@@ -82,154 +73,6 @@ bool DecidedBySignature(const FIExplanation &why) {
 // Brings the file's first window into the head, as the reader's first
 // refill would, so that entries can be tested against it before they are run.
 void ReadFileHead(FIIdentification &id) { FIHeadCacheFill(id.head, kReaderWindowSize); }
-
-// Where running the entry would have left the reader when it fails on its
-// leading byte tests (FIHeadFailingPosition); 0 when it must be run.
-uint32_t FailingPosition(const FIEntryHead &entry, const FIHeadCache &file) {
-    return FIHeadFailingPosition(entry, file.bytes, file.length);
-}
-
-// An entry that begins with CLSID or EXT and fails there leaves the reader
-// untouched.
-bool FailsBeforeReading(const FIEntryHead &entry, const FIHostFacts &facts) {
-    if (entry.classIdFirst) return facts.isStorage == 0;
-    if (entry.extensionLength == 0) return false;
-    // Characters past the third are 0 in the file name's extension, and no
-    // EXT operand character is 0.
-    for (size_t i = 0; i < entry.extensionLength; ++i)
-        if (i >= fisig::kExtensionSize || facts.extension[i] != entry.extension[i]) return true;
-    return false;
-}
-
-// Runs entries in table order, passing over those that already fail against
-// what the driver holds. An entry passed over leaves the reader where its
-// failure would have; the seek is made only if a later entry reads from
-// wherever it stands. A fresh reader stands at 0, where the head was read.
-struct EntryWalk {
-    FIReader *reader;
-    const FIHostFacts *facts;
-    const FIHeadCache *head;
-    bool exactExtensions;  // extended mode: an extension alone decides only when it is all of the name's
-    uint32_t pendingPosition = 0;
-    bool pending = true;
-    bool setAsideByExtension = false;
-    // The last entry that ran off the end, while the reader and the host
-    // still stand where its moves left them: the same moves again (a run of
-    // entries seeking to one place past the end, as at 640) change nothing.
-    const FIEntryHead *ranOffTheEnd = nullptr;
-
-    // What the program CHECK alone does, without the interpreter or the
-    // look-up of its checker.
-    uint16_t RunCheckerAlone(size_t i, FIMatchTrace *trace) {
-        uint16_t answer = FISignatureCheckersAlone[i](reader);
-        if (answer != 0) trace->checker = FISignatureEntryHeads[i].checkerAlone;
-        return answer;
-    }
-
-    void PassedOver(const FIEntryHead &leftOut) {
-        pendingPosition = FIPositionAfterLeftOut(leftOut);
-        pending = true;
-    }
-
-    uint16_t Try(size_t i, FIMatchTrace *trace) {
-        const FIEntryHead &entryHead = FISignatureEntryHeads[i];
-        // A CHECK alone reads from wherever the reader stands.
-        if (entryHead.checkerAlone != 0) {
-            if (pending) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
-            pending = false;
-            ranOffTheEnd = nullptr;
-            return RunCheckerAlone(i, trace);
-        }
-        // Byte tests follow a REWIND or SEEK: the entry positions the reader itself.
-        if (entryHead.tested != 0) {
-            if (uint32_t failsAt = FailingPosition(entryHead, *head); failsAt != 0) {
-                pendingPosition = failsAt;
-                pending = true;
-                return 0;
-            }
-            if (FIEntryRunsOffTheEnd(entryHead, *head)) {
-                if (ranOffTheEnd == nullptr || !FISameMovesAsFailing(*ranOffTheEnd, entryHead))
-                    FIMoveAsTheEntryFails(reader, entryHead, *head);
-                ranOffTheEnd = &entryHead;
-                pending = false;
-                return 0;
-            }
-        } else {
-            if (FailsBeforeReading(entryHead, *facts)) return 0;
-            if (exactExtensions && facts->extensionCut && DecidesByExtensionAlone(i)) {
-                setAsideByExtension = true;
-                return 0;
-            }
-            if (pending && !entryHead.positionsFirst) FIReaderSeek(reader, pendingPosition, IOSEEK_SET);
-        }
-        pending = false;
-        ranOffTheEnd = nullptr;
-        const uint8_t *entry = FISignatureTable + FISignatureEntryStarts[i];
-        return FIMatchSignature(entry, reader, facts->extension, facts->isStorage, facts->classId, trace);
-    }
-};
-
-using EntrySet = uint64_t[kSignatureEntryWords];
-
-// The entries that the host's facts leave in: a CLSID entry needs a
-// storage, an EXT entry an extension that begins with its first character.
-void EntriesTheFactsAllow(const FIHostFacts &facts, EntrySet allowed) {
-    const FIFirstByteIndex &index = *FISignatureFirstByteIndex;
-    const uint8_t first = uint8_t(facts.extension[0]);
-    for (size_t w = 0; w < kSignatureEntryWords; ++w) {
-        uint64_t ruledOut = index.extensionFirst[w] & ~index.extensionStartingWith[first][w];
-        if (facts.isStorage == 0) ruledOut |= index.classIdFirst[w];
-        allowed[w] = ~ruledOut;
-    }
-}
-
-// The last of the entries [from, to) missing from leftIn (the entries the
-// file's head leaves in), or kNoEntry: it is looked for in the word that
-// holds to - 1 first, where it mostly is.
-constexpr size_t kNoEntry = SIZE_MAX;
-size_t LastLeftOut(const uint64_t *leftIn, size_t from, size_t to) {
-    size_t w = (to - 1) / 64;
-    // The bits up to and including that of to - 1 (all 64 when it is bit 63).
-    uint64_t missing = ~leftIn[w] & ((uint64_t{2} << ((to - 1) % 64)) - 1);
-    while (missing == 0) {
-        if (w == 0 || (w - 1) * 64 + 63 < from) return kNoEntry;
-        missing = ~leftIn[--w];
-    }
-    size_t last = w * 64 + 63 - size_t(std::countl_zero(missing));
-    return last >= from ? last : kNoEntry;
-}
-
-// Entries in table order from `from`, those that the file's head (leftIn;
-// every entry while the head is not read) and the host's facts leave in. Of
-// those passed over between two of them, the ones the head left out failed
-// just after their first tested byte, the ones the facts left out failed
-// without reading. Returns the answer, 0 when none answered.
-uint16_t WalkEntries(EntryWalk &walk, const uint64_t *leftIn, const EntrySet allowed, size_t from, size_t to,
-                     uint16_t &entryNumber, FIExplanation *why) {
-    for (size_t w = from / 64; w < kSignatureEntryWords; ++w) {
-        uint64_t bits = leftIn[w] & allowed[w];
-        if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
-        for (; bits != 0; bits &= bits - 1) {
-            size_t i = w * 64 + size_t(std::countr_zero(bits));
-            if (i >= to) return 0;
-            // An entry that tests bytes after positioning the reader does not
-            // care where those passed over left it, and its own outcome decides
-            // where the reader stands next.
-            if (i > entryNumber && FISignatureEntryHeads[i].tested == 0)
-                if (size_t last = LastLeftOut(leftIn, entryNumber, i); last != kNoEntry)
-                    walk.PassedOver(FISignatureEntryHeads[last]);
-            entryNumber = uint16_t(i + 1);
-            FIMatchTrace trace;
-            if (uint16_t id = walk.Try(i, &trace); id != 0) {
-                why->decidedBy = trace.checker != 0 ? FI_DECIDED_CHECKER : FI_DECIDED_ENTRY;
-                why->entry = entryNumber;
-                why->checker = trace.checker;
-                return id;
-            }
-        }
-    }
-    return 0;
-}
 
 // The entries at the head of the table that begin with CLSID: they decide a
 // storage from its class ID alone, before any byte of the file is read.
@@ -263,26 +106,26 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
             return;
         }
     }
-    EntryWalk walk{reader, &ctx.facts, &ctx.head, extended};
+    fiwalk::EntryWalk walk{reader, &ctx.facts, &ctx.head, extended};
     // Every entry, for a storage's leading class-ID entries and an empty
     // file; built with the first-byte index from the entry count.
     const uint64_t *everyEntry = FISignatureFirstByteIndex->every;
     static const size_t kLeadingClassIds = LeadingClassIdEntries();
     uint16_t entryNumber = 0;  // entries dealt with so far
     *id = 0;
-    EntrySet allowed;
-    EntriesTheFactsAllow(ctx.facts, allowed);
-    if (ctx.facts.isStorage != 0) *id = WalkEntries(walk, everyEntry, allowed, 0, kLeadingClassIds, entryNumber, why);
+    fiwalk::EntrySet allowed;
+    fiwalk::EntriesTheFactsAllow(ctx.facts, allowed);
+    if (ctx.facts.isStorage != 0) *id = fiwalk::WalkEntries(walk, everyEntry, allowed, 0, kLeadingClassIds, entryNumber, why);
     if (*id == 0) {
         ReadFileHead(ctx);
         // Only the entries that the file's head leaves in are looked at.
-        EntrySet leftIn;
+        fiwalk::EntrySet leftIn;
         if (ctx.head.length > 0)
             FIEntriesTheHeadLeavesIn(ctx.head.bytes, ctx.head.length, leftIn);
         else
             std::memcpy(leftIn, everyEntry, sizeof leftIn);
         size_t from = ctx.facts.isStorage != 0 ? kLeadingClassIds : 0;
-        *id = WalkEntries(walk, leftIn, allowed, from, FISignatureEntryCount, entryNumber, why);
+        *id = fiwalk::WalkEntries(walk, leftIn, allowed, from, FISignatureEntryCount, entryNumber, why);
     }
     if (*id == 0) entryNumber = uint16_t(FISignatureEntryCount);
     why->entriesRun = entryNumber;

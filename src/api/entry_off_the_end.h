@@ -20,9 +20,3 @@ inline bool FIEntryRunsOffTheEnd(const FIEntryHead &entry, const FIHeadCache &fi
 // interpreter: its positioning, then one read per byte up to the one that
 // finds the end. The host sees the calls it sees when the entry runs.
 void FIMoveAsTheEntryFails(FIReader *reader, const FIEntryHead &entry, const FIHeadCache &file);
-
-// Whether two such entries make the same moves (on the same file): the
-// same positioning, so the same reads up to the end.
-constexpr bool FISameMovesAsFailing(const FIEntryHead &a, const FIEntryHead &b) {
-    return a.lead == b.lead && a.offset == b.offset;
-}
