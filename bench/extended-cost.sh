@@ -20,7 +20,10 @@ for line in sys.stdin:
 count() {  # LIST MODE-OPTION...
     local out="$work/cg.$RANDOM"
     valgrind --tool=callgrind --callgrind-out-file="$out" "$fid" -q -j1 "${@:2}" --files-from "$1" >/dev/null 2>&1
-    callgrind_annotate --inclusive=yes "$out" 2>/dev/null | awk '/FIIdHandleExplain/ {gsub(",", "", $1); print $1; exit}'
+    # awk reads to the end: leaving early would stop callgrind_annotate with
+    # SIGPIPE, which pipefail turns into a failure of the whole script.
+    callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
+        awk '!found && /FIIdHandleExplain/ {gsub(",", "", $1); print $1; found = 1}'
 }
 for part in "$list" "$work/untouched"; do
     n=$(wc -l < "$part")
