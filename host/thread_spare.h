@@ -5,11 +5,23 @@
 // gets; memory given back while the thread holds one already, or after the
 // thread began to end, goes to the heap. Memory is only memory here: what
 // one thread gets may be given back on another, each keeping its own spare.
+// Under AddressSanitizer a spare cannot be touched until it is taken again,
+// so that what uses an object after it was closed is still caught.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <new>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace fihost {
 
@@ -24,11 +36,13 @@ public:
         void *memory = spare_;
         if (memory == nullptr) return ::operator new(sizeof(T), std::nothrow);
         spare_ = nullptr;
+        ASAN_UNPOISON_MEMORY_REGION(memory, sizeof(T));
         return memory;
     }
 
     static void GiveBack(void *memory) noexcept {
         if (spare_ == nullptr && KeepsSpares()) {
+            ASAN_POISON_MEMORY_REGION(memory, sizeof(T));
             spare_ = memory;
             return;
         }
@@ -40,6 +54,7 @@ private:
     // is kept after.
     struct Release {
         ~Release() {
+            if (spare_ != nullptr) ASAN_UNPOISON_MEMORY_REGION(spare_, sizeof(T));
             ::operator delete(spare_);
             spare_ = nullptr;
             ended_ = true;
