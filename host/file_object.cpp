@@ -9,6 +9,7 @@
 
 #include "host/file_object.h"
 #include "host/host_object.h"
+#include "host/thread_spare.h"
 
 namespace fihost {
 namespace {
@@ -49,24 +50,6 @@ struct Blocks {
     Block<kRoamingBlockSize> roaming;
 };
 
-// The two blocks are too large for the allocator's per-thread caches: got
-// and given back for every file, they took the heap's lock each time and
-// made it merge its free space. A thread keeps the blocks of the file it
-// closed last for the next one it opens.
-thread_local std::unique_ptr<Blocks> spareBlocks;
-
-std::unique_ptr<Blocks> TakeBlocks() {
-    if (spareBlocks == nullptr) return std::make_unique<Blocks>();
-    std::unique_ptr<Blocks> blocks = std::move(spareBlocks);
-    blocks->head.length = 0;
-    blocks->roaming.length = 0;
-    return blocks;
-}
-
-void GiveBackBlocks(std::unique_ptr<Blocks> blocks) {
-    if (spareBlocks == nullptr) spareBlocks = std::move(blocks);
-}
-
 // What a source opened without asking the system for the file's size
 // holds until identification needs the size.
 constexpr uint64_t kSizeUnknown = UINT64_MAX;
@@ -76,11 +59,8 @@ public:
     // size kSizeUnknown: LoadHead is called first, and finds it when the
     // file ends inside the head block; else it is asked of the system when
     // first needed.
-    FileSource(int fd, uint64_t size) : fd_(fd), size_(size), blocks_(TakeBlocks()) {}
-    ~FileSource() override {
-        ::close(fd_);
-        GiveBackBlocks(std::move(blocks_));
-    }
+    FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~FileSource() override { ::close(fd_); }
     FileSource(const FileSource &) = delete;
     FileSource &operator=(const FileSource &) = delete;
 
@@ -94,10 +74,10 @@ public:
             if (size > end - pos) size = static_cast<uint32_t>(end - pos);
         }
         if (size > kHeadBlockSize) return ReadDirect(pos, buffer, size, got);
-        if (pos + size <= kHeadBlockSize) return Serve(blocks_->head, 0, pos, buffer, size, got);
-        if (size <= kFewBytes && !blocks_->roaming.Covers(pos, size))
-            return Serve(blocks_->roaming, FewBytesStartFor(pos, size), pos, buffer, size, got, kFewBytesLoad);
-        return Serve(blocks_->roaming, RoamingStartFor(pos, size), pos, buffer, size, got);
+        if (pos + size <= kHeadBlockSize) return Serve(blocks_.head, 0, pos, buffer, size, got);
+        if (size <= kFewBytes && !blocks_.roaming.Covers(pos, size))
+            return Serve(blocks_.roaming, FewBytesStartFor(pos, size), pos, buffer, size, got, kFewBytesLoad);
+        return Serve(blocks_.roaming, RoamingStartFor(pos, size), pos, buffer, size, got);
     }
 
     uint64_t Size() const override {
@@ -108,8 +88,8 @@ public:
     // Reads the head block; -1 with errno when the object cannot be read.
     // A file that ends inside it has its size known from then on.
     IOERR LoadHead() {
-        if (Load(blocks_->head, 0) != 0) return -1;
-        if (size_ == kSizeUnknown && blocks_->head.length < kHeadBlockSize) size_ = blocks_->head.length;
+        if (Load(blocks_.head, 0) != 0) return -1;
+        if (size_ == kSizeUnknown && blocks_.head.length < kHeadBlockSize) size_ = blocks_.head.length;
         return 0;
     }
 
@@ -123,7 +103,7 @@ private:
     // to end where what was read of it does.
     uint64_t SizeFromTheSystem() const {
         off_t end = ::lseek(fd_, 0, SEEK_END);
-        return end >= 0 ? static_cast<uint64_t>(end) : blocks_->head.length;
+        return end >= 0 ? static_cast<uint64_t>(end) : blocks_.head.length;
     }
 
     // The piece from the block, loaded first at start unless it holds the
@@ -178,7 +158,7 @@ private:
 
     int fd_;
     mutable uint64_t size_;
-    std::unique_ptr<Blocks> blocks_;
+    Blocks blocks_;  // their bytes are left as they are until loaded
 };
 
 // Why a path that opened is still refused: it is not a regular file.
@@ -198,9 +178,13 @@ int OpenForReading(const char *path, int *error) {
     return fd;
 }
 
+// A source and its blocks are too large for the allocator's per-thread
+// caches: got and given back for every file, they took the heap's lock each
+// time and made it merge its free space. A thread keeps the memory of the
+// source it let go of last (with its count) for the next one it opens.
 std::shared_ptr<FileSource> NewSource(int fd, uint64_t size, int *error) {
     try {
-        return std::make_shared<FileSource>(fd, size);
+        return std::allocate_shared<FileSource>(SpareAllocator<FileSource>(), fd, size);
     } catch (...) {
         ::close(fd);
         *error = ENOMEM;

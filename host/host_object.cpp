@@ -5,6 +5,7 @@
 
 #include "host/compound/storage.h"
 #include "host/sub_object_request.h"
+#include "host/thread_spare.h"
 
 namespace fihost {
 namespace {
@@ -15,8 +16,11 @@ constexpr uint64_t kMaxTellable = 0xFFFFFFFFu;
 
 HostObject *Self(IOObject *io) { return reinterpret_cast<HostObject *>(io); }
 
+// The object's memory is its thread's spare for the next one it opens.
 IOERR Close(IOObject *io) {
-    delete Self(io);
+    HostObject *self = Self(io);
+    self->~HostObject();
+    ThreadSpare<HostObject>::GiveBack(self);
     return kOk;
 }
 
@@ -90,6 +94,19 @@ const char *LastComponent(const char *path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
+// The last component of path (none for null), cut to what the buffer holds
+// with its NUL, and NULs to the buffer's end: the object's memory may have
+// named another file before.
+void SetName(char (&name)[kNameSize], const char *path) {
+    size_t length = 0;
+    if (path != nullptr) {
+        const char *last = LastComponent(path);
+        length = ::strnlen(last, kNameSize - 1);
+        std::memcpy(name, last, length);
+    }
+    std::memset(name + length, 0, kNameSize - length);
+}
+
 }  // namespace
 
 bool MovePosition(uint64_t current, uint64_t size, uint16_t mode, int32_t offset, uint64_t *result) {
@@ -118,14 +135,12 @@ IOERR TellPosition(uint64_t pos, uint32_t *out) {
 }
 
 IOObject *NewHostObject(std::shared_ptr<ByteSource> source, const char *name) {
-    auto *self = new (std::nothrow) HostObject;
-    if (self == nullptr) return nullptr;
+    void *memory = ThreadSpare<HostObject>::Take();
+    if (memory == nullptr) return nullptr;
+    auto *self = new (memory) HostObject;
     self->io = IOObject{&Close, &Read, nullptr, &Seek, &Tell, &GetInfo, &Open};
     self->source = std::move(source);
-    if (name != nullptr) {
-        std::strncpy(self->name, LastComponent(name), kNameSize - 1);
-        self->name[kNameSize - 1] = '\0';
-    }
+    SetName(self->name, name);
     return &self->io;
 }
 

@@ -20,7 +20,7 @@ struct HostObject {
     IOObject io;                      // first, so an IOObject pointer is a HostObject pointer
     std::shared_ptr<ByteSource> source;
     uint64_t pos = 0;
-    char name[kNameSize] = {};
+    char name[kNameSize];             // NUL-padded to its end; written whole by NewHostObject
     bool storageProbed = false;       // whether the content has been looked at as a compound file
     std::shared_ptr<cfb::CompoundFile> storage;  // set when the content is a usable compound file
 };

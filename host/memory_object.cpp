@@ -3,6 +3,7 @@
 
 #include "host/file_object.h"
 #include "host/host_object.h"
+#include "host/thread_spare.h"
 
 namespace fihost {
 namespace {
@@ -33,7 +34,7 @@ IOObject *OpenMemoryObject(const IOMemorySpec *spec) {
     if (spec == nullptr || (spec->data == nullptr && spec->size != 0)) return nullptr;
     std::shared_ptr<ByteSource> source;
     try {
-        source = std::make_shared<MemorySource>(spec->data, spec->size);
+        source = std::allocate_shared<MemorySource>(SpareAllocator<MemorySource>(), spec->data, spec->size);
     } catch (...) {
         return nullptr;
     }

@@ -14,10 +14,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "fi/fi_host.h"
+#include "support/cfb_writer.h"
 
 namespace {
 
@@ -180,6 +182,117 @@ TEST(Host, AFileSeesNothingOfTheFileOpenedBefore) {
     }
     std::remove(first.c_str());
     std::remove(second.c_str());
+}
+
+// One object of a run of opens, and what it must answer for its own file.
+struct ReuseStep {
+    uint32_t type;             // IOSPEC_REGULAR_PATH or IOSPEC_MEMORY
+    std::string spec;          // the path, or the memory object's name
+    bool named;                // false: a memory object given no name
+    std::string reported;      // the name GetInfo gives, before its NULs
+    std::vector<uint8_t> bytes;
+    bool storage;
+};
+
+constexpr char kReuseStream[] = "Inner";
+
+// Opens a step's object and holds each of its answers against the step's
+// file alone; then moves it (a position far in, the storage looked at, a
+// stream opened and kept in elements) as an identification would.
+IOObject *OpenAndCheck(const ReuseStep &step, const fitest::ClassId &classId, std::vector<IOObject *> *elements) {
+    IOObject *io = nullptr;
+    IOMemorySpec memory{step.bytes.data(), uint32_t(step.bytes.size()), step.named ? step.spec.c_str() : nullptr};
+    const void *spec = step.type == IOSPEC_MEMORY ? static_cast<const void *>(&memory) : step.spec.c_str();
+    EXPECT_EQ(IOOpen(&io, step.type, spec, 1), 0) << step.reported;
+    if (io == nullptr) return nullptr;
+    char name[256];
+    std::memset(name, 'x', sizeof name);
+    EXPECT_EQ(io->GetInfo(io, IOINFO_NAME, name), 0);
+    std::string padded = step.reported;
+    padded.resize(sizeof name, '\0');
+    EXPECT_EQ(std::string(name, sizeof name), padded) << step.reported;
+    uint32_t pos = 1, got = 0;
+    EXPECT_EQ(io->Tell(io, &pos), 0);
+    EXPECT_EQ(pos, 0u) << step.reported;
+    uint8_t head[16];
+    EXPECT_EQ(io->Read(io, head, sizeof head, &got), 0);
+    size_t want = std::min(sizeof head, step.bytes.size());
+    EXPECT_EQ(std::vector<uint8_t>(head, head + got), std::vector<uint8_t>(step.bytes.begin(), step.bytes.begin() + want))
+        << step.reported;
+    EXPECT_EQ(io->Seek(io, IOSEEK_END, 0), 0);
+    EXPECT_EQ(io->Tell(io, &pos), 0);
+    EXPECT_EQ(pos, step.bytes.size()) << step.reported;
+    EXPECT_EQ(io->GetInfo(io, IOINFO_ISSTORAGE, nullptr) == 0, step.storage) << step.reported;
+    uint8_t cls[16] = {};
+    EXPECT_EQ(io->GetInfo(io, IOINFO_CLASSID, cls) == 0, step.storage) << step.reported;
+    if (step.storage) {
+        EXPECT_EQ(std::memcmp(cls, classId.data(), sizeof cls), 0) << step.reported;
+        IOSubObjectSpec child{};
+        child.parent = io;
+        std::strcpy(child.name, kReuseStream);
+        IOObject *element = nullptr;
+        EXPECT_EQ(io->Open(&element, IOOPEN_STREAM, &child, 1), 0) << step.reported;
+        if (element != nullptr) elements->push_back(element);
+    }
+    EXPECT_EQ(io->Seek(io, IOSEEK_SET, int32_t(step.bytes.size() / 2)), 0);
+    return io;
+}
+
+// A thread keeps the memory of the object it closed last, and of its
+// source, for the next file it opens: no name, position, size or storage of
+// one file shows in the next, whichever thread opened the one before; and
+// the streams of a storage outlive its object, read after it is reused.
+TEST(Host, AReusedObjectCarriesNothingOfTheFileBefore) {
+    const fitest::ClassId classId = fitest::ClassIdFrom("{00020906-0000-0000-C000-000000000046}");
+    std::vector<uint8_t> stream(3000);
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = uint8_t(i * 13 % 253);
+    fitest::CfbWriter writer(3);
+    writer.SetRootClassId(classId);
+    writer.AddStream(u"Inner", stream);
+    const std::vector<uint8_t> compound = writer.Build();
+    const std::vector<uint8_t> text = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const std::string longName = "fi.host.reuse." + std::string(200, 'n') + ".doc";
+    const std::string tooLong(300, 'm');
+
+    std::vector<ReuseStep> steps = {
+        {IOSPEC_REGULAR_PATH, Temp(longName), true, longName, compound, true},
+        {IOSPEC_REGULAR_PATH, Temp("fi.host.t"), true, "fi.host.t", text, false},
+        {IOSPEC_MEMORY, "dir/" + tooLong, true, tooLong.substr(0, 255), compound, true},
+        {IOSPEC_MEMORY, "", false, "", text, false},
+        {IOSPEC_REGULAR_PATH, Temp("fi.host.empty"), true, "fi.host.empty", {}, false},
+        {IOSPEC_MEMORY, "a/b.doc", true, "b.doc", compound, true},
+    };
+    for (const ReuseStep &step : steps) {
+        if (step.type != IOSPEC_REGULAR_PATH) continue;
+        std::ofstream(step.spec, std::ios::binary).write(reinterpret_cast<const char *>(step.bytes.data()),
+                                                         std::streamsize(step.bytes.size()));
+    }
+    for (bool acrossThreads : {false, true}) {
+        SCOPED_TRACE(acrossThreads ? "each closed on the thread that opens the next" : "on one thread");
+        std::vector<IOObject *> elements;
+        IOObject *previous = nullptr;
+        for (const ReuseStep &step : steps) {
+            auto next = [&] {
+                if (previous != nullptr) previous->Close(previous);
+                previous = OpenAndCheck(step, classId, &elements);
+            };
+            if (acrossThreads) std::thread(next).join();
+            else next();
+        }
+        if (previous != nullptr) previous->Close(previous);
+        EXPECT_EQ(elements.size(), 3u);
+        for (IOObject *element : elements) {
+            std::vector<uint8_t> all(stream.size() + 1);
+            uint32_t got = 0;
+            EXPECT_EQ(element->Read(element, all.data(), uint32_t(all.size()), &got), 0);
+            all.resize(got);
+            EXPECT_EQ(all, stream);
+            element->Close(element);
+        }
+    }
+    for (const ReuseStep &step : steps) {
+        if (step.type == IOSPEC_REGULAR_PATH) std::remove(step.spec.c_str());
+    }
 }
 
 TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
