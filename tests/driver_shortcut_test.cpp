@@ -212,7 +212,8 @@ TEST(DriverShortcut, EntriesRunningOffTheEndLeaveAllAsRunningThem) {
             uint8_t classId[16] = {};
             uint16_t answer = 1;
             State ran = after(bytes, [&](fitest::InIdentification &id) {
-                answer = FIMatchSignature(FISignatureTable + FISignatureEntryStarts[e], id.reader(), "\0\0\0", 0, classId);
+                answer = FIMatchSignature(
+                    FISignatureTable + FISignatureEntryStarts[e], id.reader(), "\0\0\0", 0, classId);
             });
             bool offTheEnd = false;
             State moved = after(bytes, [&](fitest::InIdentification &id) {
@@ -246,7 +247,8 @@ TEST(DriverShortcut, EntriesTheHeadLeavesOutFailWhereTheDriverSaysTheyDo) {
             if ((leftIn[e / 64] >> (e % 64)) & 1) continue;
             uint8_t classId[16] = {};
             FIReaderSeek(id.reader(), 0, IOSEEK_SET);
-            EXPECT_EQ(FIMatchSignature(FISignatureTable + FISignatureEntryStarts[e], id.reader(), "\0\0\0", 0, classId), 0)
+            EXPECT_EQ(FIMatchSignature(
+                FISignatureTable + FISignatureEntryStarts[e], id.reader(), "\0\0\0", 0, classId), 0)
                 << "entry " << e + 1 << " on " << input.size() << " bytes";
             EXPECT_EQ(FIReaderTell(id.reader()), FIPositionAfterLeftOut(FISignatureEntryHeads[e]))
                 << "entry " << e + 1 << " on " << input.size() << " bytes";
@@ -273,7 +275,8 @@ TEST(DriverShortcut, CatchingUpAnywhereLeavesTheReaderAsRunningEveryEntry) {
         uint16_t plainId = 0;
         for (size_t e = 0; e < FISignatureEntryCount; ++e) {
             tellBefore[e] = FIReaderTell(plain.reader());
-            plainId = FIMatchSignature(FISignatureTable + FISignatureEntryStarts[e], plain.reader(), "\0\0\0", 0, classId);
+            plainId = FIMatchSignature(
+                FISignatureTable + FISignatureEntryStarts[e], plain.reader(), "\0\0\0", 0, classId);
             if (plainId != 0) {
                 answeredAt = e;
                 break;

@@ -115,7 +115,8 @@ void Identify(IOObject *io, uint16_t *id, FIExplanation *why) {
     *id = 0;
     fiwalk::EntrySet allowed;
     fiwalk::EntriesTheFactsAllow(ctx.facts, allowed);
-    if (ctx.facts.isStorage != 0) *id = fiwalk::WalkEntries(walk, everyEntry, allowed, 0, kLeadingClassIds, entryNumber, why);
+    if (ctx.facts.isStorage != 0)
+        *id = fiwalk::WalkEntries(walk, everyEntry, allowed, 0, kLeadingClassIds, entryNumber, why);
     if (*id == 0) {
         ReadFileHead(ctx);
         // Only the entries that the file's head leaves in are looked at.

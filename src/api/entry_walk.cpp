@@ -25,7 +25,8 @@ uint16_t WalkEntries(EntryWalk &walk, const uint64_t *leftIn, const EntrySet all
             // An entry that tests bytes after positioning the reader does not
             // care where those passed over left it, and its own outcome decides
             // where the reader stands next.
-            if (i > entryNumber && FISignatureEntryHeads[i].tested == 0) walk.NotePassedOver(leftIn, entryNumber, i);
+            if (i > entryNumber && NeedsWhereItStands(FISignatureEntryHeads[i]))
+                walk.NotePassedOver(leftIn, entryNumber, i);
             entryNumber = uint16_t(i + 1);
             FIMatchTrace trace;
             if (uint16_t id = walk.Try(i, &trace); id != 0) {

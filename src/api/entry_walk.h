@@ -14,6 +14,7 @@
 #include "io/identification.h"
 #include "io/reader.h"
 #include "signature/bytecode.h"
+#include "signature/dispatch.h"
 #include "signature/interpreter.h"
 #include "signature/table.h"
 
@@ -62,6 +63,13 @@ inline size_t LastLeftOut(const uint64_t *leftIn, size_t from, size_t to) {
     }
     size_t last = w * 64 + 63 - size_t(std::countl_zero(missing));
     return last >= from ? last : kNoEntry;
+}
+
+// Whether where the reader stands matters to the entry: one that tests bytes
+// after positioning the reader does not care where those passed over left
+// it, nor does a checker that places the reader itself.
+inline bool NeedsWhereItStands(const FIEntryHead &entry) {
+    return entry.tested == 0 && fisig::ReaderStart(entry.checkerStart) != fisig::ReaderStart::kPlacesIt;
 }
 
 // Runs entries in table order, passing over those that already fail against
@@ -123,7 +131,11 @@ struct EntryWalk {
         const FIEntryHead &entryHead = FISignatureEntryHeads[i];
         // A CHECK alone reads from wherever the reader stands.
         if (entryHead.checkerAlone != 0) {
-            CatchUp();
+            switch (fisig::ReaderStart(entryHead.checkerStart)) {
+                case fisig::ReaderStart::kPlacesIt: Settled(); break;  // it puts the reader where it reads
+                case fisig::ReaderStart::kLeavesIt: break;             // what the reader is owed stays owed
+                case fisig::ReaderStart::kWhereItStands: CatchUp(); break;
+            }
             return RunCheckerAlone(i, trace);
         }
         // Byte tests follow a REWIND or SEEK: the entry positions the reader itself.

@@ -7,62 +7,77 @@
 
 namespace fisig {
 
+// Where a checker starts reading, which tells the driver whether the reader
+// must first be brought to where the entries before would have left it.
+enum class ReaderStart : uint8_t {
+    kWhereItStands,  // it reads on from wherever the reader stands
+    kPlacesIt,       // it positions the reader before it reads: answer and reader after it
+                     // are the same wherever the reader stood
+    kLeavesIt,       // it reads the head or the host object itself and never moves the
+                     // reader: its answer is the same wherever the reader stood
+};
+
 struct CheckerRow {
     uint16_t id;
     uint16_t (*check)(FIReader *);
     const char *name;
+    ReaderStart start;
 };
 
-#define FI_CHECKER(id, fn) CheckerRow{id, fn, #fn}
+#define FI_CHECKER(id, fn) CheckerRow{id, fn, #fn, ReaderStart::kWhereItStands}
+#define FI_PLACING(id, fn) CheckerRow{id, fn, #fn, ReaderStart::kPlacesIt}
+#define FI_RAW(id, fn) CheckerRow{id, fn, #fn, ReaderStart::kLeavesIt}
 inline constexpr CheckerRow kCheckerRows[] = {
-    FI_CHECKER(1003, FICheckHighBitText),
-    FI_CHECKER(1007, FICheckTextBlockHeader),
-    FI_CHECKER(1010, FICheckWordChecksum),
-    FI_CHECKER(1018, FICheckLengthChain),
-    FI_CHECKER(1019, FICheckEscapeHeader),
-    FI_CHECKER(1020, FICheckLayoutTrailer),
-    FI_CHECKER(1021, FICheckPipeSequence120),
-    FI_CHECKER(1023, FICheckFunctionCodes),
-    FI_CHECKER(1025, FICheckPageMarkers),
-    FI_CHECKER(1034, FICheckCodeCensus),
-    FI_CHECKER(1041, FICheckTextDirectory),
-    FI_CHECKER(1077, FICheckPipeSequence118),
-    FI_CHECKER(1101, FICheckHtml),
-    FI_CHECKER(1108, FICheckWordProHeader),
-    FI_CHECKER(1132, FICheckMailHeaders),
-    FI_CHECKER(1141, FICheckVCard),
-    FI_CHECKER(1146, FICheckSummaryInfoVersion),
-    FI_CHECKER(1150, FICheckXml),
-    FI_CHECKER(1201, FICheckDescriptorHeader),
-    FI_CHECKER(1206, FICheckFieldTypeList),
-    FI_CHECKER(1210, FICheckRecordBackLink),
-    FI_CHECKER(1212, FICheckRepeatedKey),
-    FI_CHECKER(1213, FICheckSlotSentinel),
+    FI_PLACING(1003, FICheckHighBitText),
+    FI_PLACING(1007, FICheckTextBlockHeader),
+    FI_PLACING(1010, FICheckWordChecksum),
+    FI_PLACING(1018, FICheckLengthChain),
+    FI_PLACING(1019, FICheckEscapeHeader),
+    FI_PLACING(1020, FICheckLayoutTrailer),
+    FI_PLACING(1021, FICheckPipeSequence120),
+    FI_PLACING(1023, FICheckFunctionCodes),
+    FI_PLACING(1025, FICheckPageMarkers),
+    FI_PLACING(1034, FICheckCodeCensus),
+    FI_PLACING(1041, FICheckTextDirectory),
+    FI_PLACING(1077, FICheckPipeSequence118),
+    FI_PLACING(1101, FICheckHtml),
+    FI_PLACING(1108, FICheckWordProHeader),
+    FI_PLACING(1132, FICheckMailHeaders),
+    FI_PLACING(1141, FICheckVCard),
+    FI_RAW(1146, FICheckSummaryInfoVersion),
+    FI_PLACING(1150, FICheckXml),
+    FI_PLACING(1201, FICheckDescriptorHeader),
+    FI_PLACING(1206, FICheckFieldTypeList),
+    FI_PLACING(1210, FICheckRecordBackLink),
+    FI_PLACING(1212, FICheckRepeatedKey),
+    FI_PLACING(1213, FICheckSlotSentinel),
     FI_CHECKER(1416, FICheckTypedRecords),
-    FI_CHECKER(1445, FICheckNativeContent),
-    FI_CHECKER(1446, FICheckWorkbookYear),
-    FI_CHECKER(1504, FICheckEpsTiffPreview),
-    FI_CHECKER(1505, FICheckFaxBitStream),
-    FI_CHECKER(1515, FICheckIconResource),
-    FI_CHECKER(1518, FICheckMacPaint),
-    FI_CHECKER(1528, FICheckCgmBinary),
+    FI_RAW(1445, FICheckNativeContent),
+    FI_RAW(1446, FICheckWorkbookYear),
+    FI_PLACING(1504, FICheckEpsTiffPreview),
+    FI_RAW(1505, FICheckFaxBitStream),
+    FI_PLACING(1515, FICheckIconResource),
+    FI_PLACING(1518, FICheckMacPaint),
+    FI_PLACING(1528, FICheckCgmBinary),
     FI_CHECKER(1535, FICheckJpegMarkers),
-    FI_CHECKER(1544, FICheckDxfText),
-    FI_CHECKER(1569, FICheckIgesRecords),
-    FI_CHECKER(1570, FICheckTaggedRecords),
-    FI_CHECKER(1571, FICheckXbm),
-    FI_CHECKER(1572, FICheckXpm),
-    FI_CHECKER(1575, FICheckXwd),
-    FI_CHECKER(1580, FICheckPostScript),
-    FI_CHECKER(1588, FICheckNetpbm),
-    FI_CHECKER(1601, FICheckRecordTriple),
-    FI_CHECKER(1705, FICheckMovieAtoms),
-    FI_CHECKER(1803, FICheckEmbeddedZip),
-    FI_CHECKER(1807, FICheckTarHeader),
-    FI_CHECKER(1814, FICheckEmbeddedLha),
-    FI_CHECKER(1999, FICheckStorageByStreams),
+    FI_PLACING(1544, FICheckDxfText),
+    FI_RAW(1569, FICheckIgesRecords),
+    FI_RAW(1570, FICheckTaggedRecords),
+    FI_RAW(1571, FICheckXbm),
+    FI_RAW(1572, FICheckXpm),
+    FI_PLACING(1575, FICheckXwd),
+    FI_PLACING(1580, FICheckPostScript),
+    FI_PLACING(1588, FICheckNetpbm),
+    FI_PLACING(1601, FICheckRecordTriple),
+    FI_PLACING(1705, FICheckMovieAtoms),
+    FI_PLACING(1803, FICheckEmbeddedZip),
+    FI_RAW(1807, FICheckTarHeader),
+    FI_RAW(1814, FICheckEmbeddedLha),
+    FI_RAW(1999, FICheckStorageByStreams),
 };
 #undef FI_CHECKER
+#undef FI_PLACING
+#undef FI_RAW
 
 inline constexpr size_t kCheckerCount = sizeof(kCheckerRows) / sizeof(kCheckerRows[0]);
 static_assert(kCheckerCount == 46, "the dispatch knows 46 checkers");

@@ -406,7 +406,14 @@ constexpr size_t kTableSize = TableSize(kEntries);
 constexpr std::array<uint8_t, kTableSize> kTable = Assemble<kTableSize>(kEntries);
 static_assert(kTableSize <= 0xFFFF, "entry offsets fit 16 bits");
 constexpr std::array<uint16_t, kEntryCount> kEntryStarts = EntryStarts(kEntries);
-constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads = EntryHeads(kEntries, LeadingMoves::kAsPosition);
+// Every CHECK names a checker of the dispatch (ChecksMatchDispatch).
+constexpr std::array<FIEntryHead, kEntryCount> WithCheckerStarts(std::array<FIEntryHead, kEntryCount> heads) {
+    for (FIEntryHead &head : heads)
+        if (head.checkerAlone != 0) head.checkerStart = uint8_t(FindChecker(head.checkerAlone)->start);
+    return heads;
+}
+constexpr std::array<FIEntryHead, kEntryCount> kEntryHeads =
+    WithCheckerStarts(EntryHeads(kEntries, LeadingMoves::kAsPosition));
 constexpr FIFirstByteIndex kFirstByteIndex = FirstByteIndex<kSignatureEntryWords>(kEntryHeads);
 constexpr bool FirstTestedLater(const FIEntryHead &head) {
     return head.tested != 0 && head.offset != 0 && head.offset <= UINT16_MAX && head.bytes[0].test == kHeadEquals;

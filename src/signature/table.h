@@ -61,6 +61,7 @@ struct FIEntryHead {
     uint8_t extensionLength;             // first instruction is EXT with these characters
     char extension[3];
     uint16_t checkerAlone;               // the entry is CHECK and nothing else: its ID; else 0
+    uint8_t checkerStart;                // and where that checker starts reading (fisig::ReaderStart)
 };
 
 // Where running the entry would have left the reader when it fails on its
