@@ -147,7 +147,7 @@ void Pipeline::PublishLocked(Piece *first, Piece *last) {
     }
     size_t woken = std::min<size_t>(count, idleWorkers_);
     for (size_t i = 0; i < woken; ++i) workAvailable_.notify_one();
-    if (woken < count && workers_.size() < jobs_) StartWorkerLocked();
+    if (woken < count && workers_.size() + (producerWorks_ ? 1 : 0) < jobs_) StartWorkerLocked();
 }
 
 void Pipeline::BeforeWaiting() {
@@ -176,7 +176,10 @@ void Pipeline::Finish() {
         if (stepsLeft_ == 0) progress_.SetTotal(inputsSeen_);
         // With nothing more to submit, this thread works too, until the
         // window is empty; then no worker starts another, and the list of
-        // workers holds still.
+        // workers holds still. It counts as one of the jobs: a worker more
+        // would only take turns with it on the processors, and one preempted
+        // while it holds the lock keeps every other waiting.
+        producerWorks_ = true;
         WorkLocked(lock, true);
     }
     workAvailable_.notify_all();
