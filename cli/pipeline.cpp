@@ -54,6 +54,9 @@ void Relock(std::unique_lock<std::mutex> &lock) {
     lock.lock();
 }
 
+// The producer's number among the threads that make pieces; workers follow it.
+constexpr unsigned kProducer = 0;
+
 }  // namespace
 
 Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progress)
@@ -66,6 +69,7 @@ Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progres
     if (jobs_ <= 1) return;
     // Workers start workers; the list must not move under a thread that reads it.
     workers_.reserve(jobs_);
+    returned_.resize(jobs_ + 1);
     pending_.reserve(kBatchSize);
 }
 
@@ -108,13 +112,16 @@ void Pipeline::SubmitPending() {
     if (pending_.empty()) return;
     auto piece = std::make_unique<Piece>();
     piece->inputs = std::move(pending_);
+    piece->outcomes.reserve(piece->inputs.size());
     pending_ = {};
     pending_.reserve(kBatchSize);
     Append(std::move(piece));
 }
 
 void Pipeline::Append(std::unique_ptr<Piece> piece) {
+    Pieces mine;   // freed once the lock is released
     std::unique_lock<std::mutex> lock(mutex_);
+    TakeReturnedLocked(kProducer, mine);
     WaitForProducerLocked(lock, ProducerWait::Room);
     producerWaiting_ = false;
     piece->place = {nextPlace_++};
@@ -130,7 +137,7 @@ void Pipeline::Append(std::unique_ptr<Piece> piece) {
     if (workers_.empty()) {
         // Not even one thread could be started: the work is done here.
         draining_ = true;
-        WorkLocked(lock, true);
+        WorkLocked(lock, true, kProducer);
         draining_ = false;
     }
 }
@@ -180,7 +187,7 @@ void Pipeline::Finish() {
         // would only take turns with it on the processors, and one preempted
         // while it holds the lock keeps every other waiting.
         producerWorks_ = true;
-        WorkLocked(lock, true);
+        WorkLocked(lock, true, kProducer);
     }
     workAvailable_.notify_all();
     for (std::thread &worker : workers_) worker.join();
@@ -205,29 +212,39 @@ bool Pipeline::ProducerMayGoOnLocked() const {
 
 void Pipeline::StartWorkerLocked() {
     try {
-        workers_.emplace_back([this] { Work(); });
+        unsigned self = unsigned(workers_.size()) + 1;
+        workers_.emplace_back([this, self] { Work(self); });
     } catch (...) {
         // Out of threads: the ones already running carry on.
     }
 }
 
-void Pipeline::Work() {
+void Pipeline::Work(unsigned self) {
     // A descriptor table of its own: the opens and closes of many workers
     // would otherwise queue on the one lock of the process's table. Where
     // that cannot be had, the worker shares the process's table as before.
     ::unshare(CLONE_FILES);
     std::unique_lock<std::mutex> lock(mutex_);
-    WorkLocked(lock, false);
+    WorkLocked(lock, false, self);
 }
 
 // Claims and does pieces until there are none left: for a worker, once the
 // producer is done and the window is empty; untilEmpty (the producer doing
 // the work itself), once the window is empty. Called and returns with the
 // lock held.
-void Pipeline::WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty) {
+void Pipeline::WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty, unsigned self) {
     for (;;) {
         if (Piece *piece = ClaimLocked()) {
-            Take(*piece, lock);
+            Take(*piece, lock, self);
+            continue;
+        }
+        if (!returned_[self].empty()) {
+            // Nothing to do but free what was written of this thread's.
+            Pieces mine;
+            TakeReturnedLocked(self, mine);
+            lock.unlock();
+            mine.clear();
+            Relock(lock);
             continue;
         }
         if (front_ == nullptr && (closing_ || untilEmpty)) return;
@@ -257,10 +274,13 @@ bool Pipeline::MayReadFurther(const Piece *step) const { return unwritten_ < win
 
 // Does a claimed piece with the lock released. Called and returns with the
 // lock held.
-void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
+void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock, unsigned self) {
+    Pieces mine;
+    TakeReturnedLocked(self, mine);
     if (piece.task != nullptr) {
         lock.unlock();
-        Expansion expansion = Expand(piece);
+        mine.clear();
+        Expansion expansion = Expand(piece, self);
         // Nothing after the leading inputs: they are identified before the
         // lock is taken again, once for the whole folder.
         bool alone = expansion.first == nullptr;
@@ -275,6 +295,7 @@ void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
         }
     }
     lock.unlock();
+    mine.clear();
     IdentifyInto(piece.inputs, piece.outcomes);
     Relock(lock);
     CompleteLocked(piece, lock);
@@ -291,11 +312,12 @@ void Pipeline::TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Inpu
 
 // Takes the piece's step: its leading inputs, up to a run's worth, and the
 // pieces for the rest, in order, placed under the piece's own place.
-Pipeline::Expansion Pipeline::Expand(Piece &piece) {
+Pipeline::Expansion Pipeline::Expand(Piece &piece, unsigned self) {
     std::vector<WalkItem> items;
     // Once standard output is gone, a walk goes no further: nobody would see it.
     if (reporter_.WriteErrno() == 0) items = TakeStep(*piece.task, options_);
     piece.task.reset();
+    piece.maker = self;
     Expansion expansion;
     size_t i = 0;
     TakeRun(items, i, expansion.leading);
@@ -303,6 +325,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
     uint64_t index = 0;
     while (i < items.size()) {
         auto next = std::make_unique<Piece>();
+        next->maker = self;
         next->place = piece.place;
         next->place.push_back(index++);
         if (items[i].task != nullptr) {
@@ -311,6 +334,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
             ++expansion.steps;
         } else {
             TakeRun(items, i, next->inputs);
+            next->outcomes.reserve(next->inputs.size());
             next->held = next->inputs.size();
             expansion.inputs += next->inputs.size();
         }
@@ -348,10 +372,11 @@ void Pipeline::StepTakenLocked() {
     if (stepsLeft_ == 0 && closing_) progress_.SetTotal(inputsSeen_);
 }
 
+// The inputs, emptied by identification, stay with the piece, to be freed
+// with it by the thread that made them.
 void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const {
     outcomes.reserve(inputs.size());
     for (Input &input : inputs) outcomes.push_back(Identify(input, withEvidence_));
-    inputs = {};
 }
 
 void Pipeline::CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock) {
@@ -405,10 +430,24 @@ void Pipeline::WriteReady(std::unique_lock<std::mutex> &lock) {
         for (const std::unique_ptr<Piece> &piece : taken)
             for (const Outcome &outcome : piece->outcomes) reporter_.Report(outcome);
         if (flush) reporter_.Flush();
-        taken.clear();
         lock.lock();
+        ReturnLocked(taken);
     }
     writing_ = false;
+}
+
+// Hands the pieces written back to the threads that made them. Freed by
+// the writer, every path and run would go back to another thread's heap
+// under that heap's lock, and the one thread that writes would wait on it.
+void Pipeline::ReturnLocked(Pieces &written) {
+    for (std::unique_ptr<Piece> &piece : written) returned_[piece->maker].push_back(std::move(piece));
+    written.clear();
+}
+
+// The pieces returned to thread self, moved to mine to be freed with the lock released.
+void Pipeline::TakeReturnedLocked(unsigned self, Pieces &mine) {
+    if (returned_[self].empty()) return;
+    mine.swap(returned_[self]);
 }
 
 }  // namespace fid

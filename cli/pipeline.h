@@ -14,7 +14,8 @@
 //
 // Whichever worker completes the front of the window takes every completed
 // piece off it and writes them with the lock released; one thread writes at
-// a time. The window is bounded, so a huge tree never sits in memory at
+// a time, and frees nothing: what it wrote goes back to the thread that made
+// it, which frees it the next time it takes a piece. The window is bounded, so a huge tree never sits in memory at
 // once: the producer waits while it holds its limit of inputs, and once
 // that many outcomes wait for a slow piece before them, no folder is read
 // further but the one at the front (runs already there are still
@@ -72,6 +73,7 @@ private:
         std::vector<Outcome> outcomes;      // theirs, once done
         size_t held = 0;                    // inputs, or 1 for an untaken step: what it holds in the window
         size_t unwritten = 0;               // once done, what it counts for against the window's limit
+        unsigned maker = 0;                 // the thread that made its inputs, which frees it (see Return)
         bool claimed = false;               // a thread has taken it on
         bool done = false;
     };
@@ -103,6 +105,8 @@ private:
 
     enum class ProducerWait { None, Room };
 
+    using Pieces = std::vector<std::unique_ptr<Piece>>;
+
     void SubmitPending();
     void WaitForProducerLocked(std::unique_lock<std::mutex> &lock, ProducerWait wait);
     bool ProducerMayGoOnLocked() const;
@@ -110,12 +114,12 @@ private:
     void WalkHere(const std::string &root, const struct stat &st);
     void PublishLocked(Piece *first, Piece *last);
     void StartWorkerLocked();
-    void Work();
-    void WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty);
+    void Work(unsigned self);
+    void WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty, unsigned self);
     Piece *ClaimLocked();
     bool MayReadFurther(const Piece *step) const;
-    void Take(Piece &piece, std::unique_lock<std::mutex> &lock);
-    Expansion Expand(Piece &piece);
+    void Take(Piece &piece, std::unique_lock<std::mutex> &lock, unsigned self);
+    Expansion Expand(Piece &piece, unsigned self);
     static void TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Input> &run);
     void SpliceLocked(Piece &piece, Expansion &expansion);
     void IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const;
@@ -123,6 +127,8 @@ private:
     void StepTakenLocked();
     void TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken);
     void WriteReady(std::unique_lock<std::mutex> &lock);
+    void ReturnLocked(Pieces &written);
+    void TakeReturnedLocked(unsigned self, Pieces &mine);
 
     const Options &options_;
     Reporter &reporter_;
@@ -155,6 +161,9 @@ private:
     bool writing_ = false;             // a thread is writing outcomes, the lock released
     bool flushWanted_ = false;         // the producer asked for a flush that is not yet done
     std::vector<std::thread> workers_;
+    // Pieces written, by the thread that made them (0 the producer, then
+    // the workers in the order they started), which frees them.
+    std::vector<Pieces> returned_;
 };
 
 }  // namespace fid
