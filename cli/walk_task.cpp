@@ -22,22 +22,23 @@ std::vector<WalkItem> OneInput(Input input) {
 
 // The folder's entries as items: the files by their type alone, every other
 // entry a step of its own to be taken by whichever thread comes to it.
-std::vector<WalkItem> Entries(const FolderToRead &folder, const std::vector<FolderEntry> &entries,
-                              bool sizesAsRead, const WalkTask &task, const WalkRules &rules) {
+std::vector<WalkItem> Entries(const FolderToRead &folder, const FolderEntries &entries, bool sizesAsRead,
+                              const WalkTask &task, const WalkRules &rules) {
     auto self = std::make_shared<const Ancestry>(Ancestry{folder.dev, folder.ino, task.parent});
     std::vector<WalkItem> items;
-    items.reserve(entries.size());
-    for (const FolderEntry &entry : entries) {
-        std::string path = JoinPath(folder.path, entry.name);
-        if (rules.Excluded(entry.name, path)) continue;
-        if (rules.TypeDecides(entry.type)) {
-            EntryStep step = rules.Visit(std::move(path), entry.type);
+    items.reserve(entries.Count());
+    for (size_t i = 0; i < entries.Count(); ++i) {
+        std::string path = JoinPath(folder.path, entries.Name(i));
+        if (rules.Excluded(entries.NameAsC(i), path)) continue;
+        unsigned char type = entries.Type(i);
+        if (rules.TypeDecides(type)) {
+            EntryStep step = rules.Visit(std::move(path), type);
             if (step.kind == EntryStep::Kind::File) items.push_back({step.TakeInput(sizesAsRead), nullptr});
             continue;
         }
         auto next = std::make_unique<WalkTask>();
         next->path = std::move(path);
-        next->type = entry.type;
+        next->type = type;
         next->startDevice = task.startDevice;
         next->parent = self;
         items.push_back({Input{}, std::move(next)});
@@ -71,7 +72,7 @@ std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
         folder = step.TakeFolder();
     }
     if (BeingWalked(task.parent.get(), folder)) return OneInput(FailedInput(std::move(folder.path), kLoopError));
-    std::vector<FolderEntry> entries;
+    FolderEntries entries;
     bool sizesAsRead = false;
     if (!ReadFolder(folder, entries, &sizesAsRead))
         return OneInput(FailedInput(std::move(folder.path), std::strerror(errno)));
