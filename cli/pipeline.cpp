@@ -2,6 +2,7 @@
 
 #include <linux/magic.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
@@ -52,6 +53,18 @@ void Relock(std::unique_lock<std::mutex> &lock) {
         SpinPause();
     }
     lock.lock();
+}
+
+// Every open file holds a reference to its opener's credentials, taken
+// and dropped on one shared count when the threads share them: with many
+// workers opening and closing, that count's cache line goes from processor
+// to processor at every file. Setting the keep-capabilities flag to what
+// it is already gives the thread a copy of its own, the same in every
+// field, so nothing a user sees changes. Where it cannot be set, the
+// worker shares the process's credentials as before.
+void TakeOwnCredentials() {
+    int keep = ::prctl(PR_GET_KEEPCAPS, 0, 0, 0, 0);
+    if (keep >= 0) ::prctl(PR_SET_KEEPCAPS, keep, 0, 0, 0);
 }
 
 // The producer's number among the threads that make pieces; workers follow it.
@@ -224,6 +237,7 @@ void Pipeline::Work(unsigned self) {
     // would otherwise queue on the one lock of the process's table. Where
     // that cannot be had, the worker shares the process's table as before.
     ::unshare(CLONE_FILES);
+    TakeOwnCredentials();
     std::unique_lock<std::mutex> lock(mutex_);
     WorkLocked(lock, false, self);
 }
