@@ -157,7 +157,10 @@ void Pipeline::Append(std::unique_ptr<Piece> piece) {
 
 // Makes the pieces from first to last ready, and wakes or starts workers
 // for them. Workers start only while none waits for work, so a run over a
-// few files starts few threads.
+// few files starts few threads; but as many start as there are pieces no
+// idle worker is woken for, so that a walk, whose first folders each give
+// a handful of pieces, has all its workers in a few steps rather than one
+// a folder.
 void Pipeline::PublishLocked(Piece *first, Piece *last) {
     size_t count = 0;
     for (Piece *p = first;; p = p->next.get()) {
@@ -167,8 +170,11 @@ void Pipeline::PublishLocked(Piece *first, Piece *last) {
     }
     size_t woken = std::min<size_t>(count, idleWorkers_);
     for (size_t i = 0; i < woken; ++i) workAvailable_.notify_one();
-    if (woken < count && workers_.size() + (producerWorks_ ? 1 : 0) < jobs_) StartWorkerLocked();
+    for (size_t started = woken; started < count && MayStartWorkerLocked(); ++started)
+        if (!StartWorkerLocked()) break;
 }
+
+bool Pipeline::MayStartWorkerLocked() const { return workers_.size() + (producerWorks_ ? 1 : 0) < jobs_; }
 
 void Pipeline::BeforeWaiting() {
     if (jobs_ <= 1) {
@@ -223,12 +229,14 @@ bool Pipeline::ProducerMayGoOnLocked() const {
     return false;
 }
 
-void Pipeline::StartWorkerLocked() {
+bool Pipeline::StartWorkerLocked() {
     try {
         unsigned self = unsigned(workers_.size()) + 1;
         workers_.emplace_back([this, self] { Work(self); });
+        return true;
     } catch (...) {
         // Out of threads: the ones already running carry on.
+        return false;
     }
 }
 

@@ -113,7 +113,8 @@ private:
     void Append(std::unique_ptr<Piece> piece);
     void WalkHere(const std::string &root, const struct stat &st);
     void PublishLocked(Piece *first, Piece *last);
-    void StartWorkerLocked();
+    bool MayStartWorkerLocked() const;
+    bool StartWorkerLocked();
     void Work(unsigned self);
     void WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty, unsigned self);
     Piece *ClaimLocked();
