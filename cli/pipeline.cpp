@@ -67,6 +67,11 @@ void TakeOwnCredentials() {
     if (keep >= 0) ::prctl(PR_SET_KEEPCAPS, keep, 0, 0, 0);
 }
 
+// Room a record takes besides its path, on average, in the text format
+// ("PATH: NAME (ID)"): enough that a run's records are mostly made in the
+// room made for them by the thread that frees them.
+constexpr size_t kRecordBytesBeyondPath = 40;
+
 // The producer's number among the threads that make pieces; workers follow it.
 constexpr unsigned kProducer = 0;
 
@@ -125,7 +130,7 @@ void Pipeline::SubmitPending() {
     if (pending_.empty()) return;
     auto piece = std::make_unique<Piece>();
     piece->inputs = std::move(pending_);
-    piece->outcomes.reserve(piece->inputs.size());
+    piece->results.Reserve(piece->inputs);
     pending_ = {};
     pending_.reserve(kBatchSize);
     Append(std::move(piece));
@@ -306,11 +311,11 @@ void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock, unsigned s
         // Nothing after the leading inputs: they are identified before the
         // lock is taken again, once for the whole folder.
         bool alone = expansion.first == nullptr;
-        std::vector<Outcome> outcomes;
-        if (alone) IdentifyInto(expansion.leading, outcomes);
+        Results results;
+        if (alone) IdentifyInto(expansion.leading, results);
         Relock(lock);
         SpliceLocked(piece, expansion);
-        if (alone) piece.outcomes = std::move(outcomes);
+        if (alone) piece.results = std::move(results);
         if (alone || piece.inputs.empty()) {
             CompleteLocked(piece, lock);
             return;
@@ -318,7 +323,7 @@ void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock, unsigned s
     }
     lock.unlock();
     mine.clear();
-    IdentifyInto(piece.inputs, piece.outcomes);
+    IdentifyInto(piece.inputs, piece.results);
     Relock(lock);
     CompleteLocked(piece, lock);
 }
@@ -356,7 +361,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece, unsigned self) {
             ++expansion.steps;
         } else {
             TakeRun(items, i, next->inputs);
-            next->outcomes.reserve(next->inputs.size());
+            next->results.Reserve(next->inputs);
             next->held = next->inputs.size();
             expansion.inputs += next->inputs.size();
         }
@@ -396,14 +401,27 @@ void Pipeline::StepTakenLocked() {
 
 // The inputs, emptied by identification, stay with the piece, to be freed
 // with it by the thread that made them.
-void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const {
+void Pipeline::IdentifyInto(std::vector<Input> &inputs, Results &results) const {
+    results.Reserve(inputs);
+    for (Input &input : inputs) {
+        results.outcomes.push_back(Identify(input, withEvidence_));
+        reporter_.FormatRecord(results.outcomes.back(), results.records);
+        results.recordEnds.push_back(results.records.size());
+    }
+}
+
+void Pipeline::Results::Reserve(const std::vector<Input> &inputs) {
+    if (outcomes.capacity() >= inputs.size()) return;
+    size_t pathBytes = 0;
+    for (const Input &input : inputs) pathBytes += input.path.size();
     outcomes.reserve(inputs.size());
-    for (Input &input : inputs) outcomes.push_back(Identify(input, withEvidence_));
+    recordEnds.reserve(inputs.size());
+    records.reserve(pathBytes + inputs.size() * kRecordBytesBeyondPath);
 }
 
 void Pipeline::CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock) {
     piece.done = true;
-    piece.unwritten = std::max<size_t>(piece.outcomes.size(), 1);
+    piece.unwritten = std::max<size_t>(piece.results.outcomes.size(), 1);
     unwritten_ += piece.unwritten;
     if (&piece == front_.get()) WriteReady(lock);
 }
@@ -450,12 +468,22 @@ void Pipeline::WriteReady(std::unique_lock<std::mutex> &lock) {
         if (taken.empty() && !flush) break;
         lock.unlock();
         for (const std::unique_ptr<Piece> &piece : taken)
-            for (const Outcome &outcome : piece->outcomes) reporter_.Report(outcome);
+            WriteResults(piece->results);
         if (flush) reporter_.Flush();
         lock.lock();
         ReturnLocked(taken);
     }
     writing_ = false;
+}
+
+void Pipeline::WriteResults(const Results &results) {
+    std::string_view records = results.records;
+    size_t begin = 0;
+    for (size_t i = 0; i < results.outcomes.size(); ++i) {
+        size_t end = results.recordEnds[i];
+        reporter_.ReportFormatted(results.outcomes[i], records.substr(begin, end - begin));
+        begin = end;
+    }
 }
 
 // Hands the pieces written back to the threads that made them. Freed by

@@ -15,8 +15,10 @@
 // Whichever worker completes the front of the window takes every completed
 // piece off it and writes them with the lock released; one thread writes at
 // a time, and frees nothing: what it wrote goes back to the thread that made
-// it, which frees it the next time it takes a piece. The window is bounded, so a huge tree never sits in memory at
-// once: the producer waits while it holds its limit of inputs, and once
+// it, which frees it the next time it takes a piece. Workers make the
+// records of what they identify; the writer only copies them out. The
+// window is bounded, so a huge tree never sits in memory at once: the
+// producer waits while it holds its limit of inputs, and once
 // that many outcomes wait for a slow piece before them, no folder is read
 // further but the one at the front (runs already there are still
 // identified). What it holds beyond the limit is at most the folders being
@@ -65,12 +67,23 @@ public:
     void Finish();
 
 private:
+    // What identifying a run comes to: the outcomes and, made by the same
+    // worker, their records as standard output shows them, so that the one
+    // thread that writes only copies them out.
+    struct Results {
+        std::vector<Outcome> outcomes;
+        std::string records;                // every outcome's record, in order
+        std::vector<size_t> recordEnds;     // where each outcome's record ends in records
+
+        // Room for the results of inputs, made by the thread that frees them.
+        void Reserve(const std::vector<Input> &inputs);
+    };
     struct Piece {
         std::vector<uint64_t> place;        // sorts in input order
         std::unique_ptr<Piece> next;        // the next in input order
         std::unique_ptr<WalkTask> task;     // a step not yet taken; null once taken, and for a run
         std::vector<Input> inputs;          // to identify, in order
-        std::vector<Outcome> outcomes;      // theirs, once done
+        Results results;                    // theirs, once done
         size_t held = 0;                    // inputs, or 1 for an untaken step: what it holds in the window
         size_t unwritten = 0;               // once done, what it counts for against the window's limit
         unsigned maker = 0;                 // the thread that made its inputs, which frees it (see Return)
@@ -123,11 +136,12 @@ private:
     Expansion Expand(Piece &piece, unsigned self);
     static void TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Input> &run);
     void SpliceLocked(Piece &piece, Expansion &expansion);
-    void IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const;
+    void IdentifyInto(std::vector<Input> &inputs, Results &results) const;
     void CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock);
     void StepTakenLocked();
     void TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken);
     void WriteReady(std::unique_lock<std::mutex> &lock);
+    void WriteResults(const Results &results);
     void ReturnLocked(Pieces &written);
     void TakeReturnedLocked(unsigned self, Pieces &mine);
 
