@@ -274,7 +274,9 @@ void Pipeline::WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty, u
             Relock(lock);
             continue;
         }
-        if (front_ == nullptr && (closing_ || untilEmpty)) return;
+        // Not while the last pieces are being written: they come back to be
+        // freed here, rather than all on one thread once the workers are gone.
+        if (front_ == nullptr && !writing_ && (closing_ || untilEmpty)) return;
         if (!readySteps_.empty()) heldBack_ = true;
         ++idleWorkers_;
         workAvailable_.wait(lock);
@@ -440,9 +442,9 @@ void Pipeline::TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken) {
     if (taken.empty()) return;
     if (front_ == nullptr) back_ = nullptr;
     if (ProducerMayGoOnLocked()) producerAwoken_.notify_one();
-    if (front_ == nullptr && (closing_ || draining_)) {
-        workAvailable_.notify_all();   // all done: the workers may go
-    } else if (heldBack_ && unwritten_ < windowLimit_) {
+    // All done: the workers are let go once it is written (WriteReady).
+    if (front_ == nullptr && (closing_ || draining_)) return;
+    if (heldBack_ && unwritten_ < windowLimit_) {
         heldBack_ = false;
         workAvailable_.notify_all();
     } else if (heldBack_ && front_ != nullptr && !front_->claimed && front_->task != nullptr) {
@@ -474,6 +476,7 @@ void Pipeline::WriteReady(std::unique_lock<std::mutex> &lock) {
         ReturnLocked(taken);
     }
     writing_ = false;
+    if (front_ == nullptr && (closing_ || draining_)) workAvailable_.notify_all();   // all written: the workers may go
 }
 
 void Pipeline::WriteResults(const Results &results) {
