@@ -299,7 +299,11 @@ Pipeline::Piece *Pipeline::ClaimLocked() {
 
 // A full window is read further only at its front, which keeps the output
 // moving however far the rest has got.
-bool Pipeline::MayReadFurther(const Piece *step) const { return unwritten_ < windowLimit_ || step == front_.get(); }
+// The rest of a folder read already reads nothing further: it is taken
+// whatever the window holds.
+bool Pipeline::MayReadFurther(const Piece *step) const {
+    return unwritten_ < windowLimit_ || step == front_.get() || step->task->ReadsNothing();
+}
 
 // Does a claimed piece with the lock released. Called and returns with the
 // lock held.
