@@ -2,6 +2,7 @@
 
 #include <linux/magic.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
@@ -54,6 +55,26 @@ void Relock(std::unique_lock<std::mutex> &lock) {
     lock.lock();
 }
 
+// Every open file holds a reference to its opener's credentials, taken
+// and dropped on one shared count when the threads share them: with many
+// workers opening and closing, that count's cache line goes from processor
+// to processor at every file. Setting the keep-capabilities flag to what
+// it is already gives the thread a copy of its own, the same in every
+// field, so nothing a user sees changes. Where it cannot be set, the
+// worker shares the process's credentials as before.
+void TakeOwnCredentials() {
+    int keep = ::prctl(PR_GET_KEEPCAPS, 0, 0, 0, 0);
+    if (keep >= 0) ::prctl(PR_SET_KEEPCAPS, keep, 0, 0, 0);
+}
+
+// Room a record takes besides its path, on average, in the text format
+// ("PATH: NAME (ID)"): enough that a run's records are mostly made in the
+// room made for them by the thread that frees them.
+constexpr size_t kRecordBytesBeyondPath = 40;
+
+// The producer's number among the threads that make pieces; workers follow it.
+constexpr unsigned kProducer = 0;
+
 }  // namespace
 
 Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progress)
@@ -66,6 +87,7 @@ Pipeline::Pipeline(const Options &options, Reporter &reporter, Progress &progres
     if (jobs_ <= 1) return;
     // Workers start workers; the list must not move under a thread that reads it.
     workers_.reserve(jobs_);
+    returned_.resize(jobs_ + 1);
     pending_.reserve(kBatchSize);
 }
 
@@ -108,13 +130,16 @@ void Pipeline::SubmitPending() {
     if (pending_.empty()) return;
     auto piece = std::make_unique<Piece>();
     piece->inputs = std::move(pending_);
+    piece->results.Reserve(piece->inputs);
     pending_ = {};
     pending_.reserve(kBatchSize);
     Append(std::move(piece));
 }
 
 void Pipeline::Append(std::unique_ptr<Piece> piece) {
+    Pieces mine;   // freed once the lock is released
     std::unique_lock<std::mutex> lock(mutex_);
+    TakeReturnedLocked(kProducer, mine);
     WaitForProducerLocked(lock, ProducerWait::Room);
     producerWaiting_ = false;
     piece->place = {nextPlace_++};
@@ -130,14 +155,17 @@ void Pipeline::Append(std::unique_ptr<Piece> piece) {
     if (workers_.empty()) {
         // Not even one thread could be started: the work is done here.
         draining_ = true;
-        WorkLocked(lock, true);
+        WorkLocked(lock, true, kProducer);
         draining_ = false;
     }
 }
 
 // Makes the pieces from first to last ready, and wakes or starts workers
 // for them. Workers start only while none waits for work, so a run over a
-// few files starts few threads.
+// few files starts few threads; but as many start as there are pieces no
+// idle worker is woken for, so that a walk, whose first folders each give
+// a handful of pieces, has all its workers in a few steps rather than one
+// a folder.
 void Pipeline::PublishLocked(Piece *first, Piece *last) {
     size_t count = 0;
     for (Piece *p = first;; p = p->next.get()) {
@@ -147,8 +175,11 @@ void Pipeline::PublishLocked(Piece *first, Piece *last) {
     }
     size_t woken = std::min<size_t>(count, idleWorkers_);
     for (size_t i = 0; i < woken; ++i) workAvailable_.notify_one();
-    if (woken < count && workers_.size() < jobs_) StartWorkerLocked();
+    for (size_t started = woken; started < count && MayStartWorkerLocked(); ++started)
+        if (!StartWorkerLocked()) break;
 }
+
+bool Pipeline::MayStartWorkerLocked() const { return workers_.size() + (producerWorks_ ? 1 : 0) < jobs_; }
 
 void Pipeline::BeforeWaiting() {
     if (jobs_ <= 1) {
@@ -176,8 +207,11 @@ void Pipeline::Finish() {
         if (stepsLeft_ == 0) progress_.SetTotal(inputsSeen_);
         // With nothing more to submit, this thread works too, until the
         // window is empty; then no worker starts another, and the list of
-        // workers holds still.
-        WorkLocked(lock, true);
+        // workers holds still. It counts as one of the jobs: a worker more
+        // would only take turns with it on the processors, and one preempted
+        // while it holds the lock keeps every other waiting.
+        producerWorks_ = true;
+        WorkLocked(lock, true, kProducer);
     }
     workAvailable_.notify_all();
     for (std::thread &worker : workers_) worker.join();
@@ -200,34 +234,49 @@ bool Pipeline::ProducerMayGoOnLocked() const {
     return false;
 }
 
-void Pipeline::StartWorkerLocked() {
+bool Pipeline::StartWorkerLocked() {
     try {
-        workers_.emplace_back([this] { Work(); });
+        unsigned self = unsigned(workers_.size()) + 1;
+        workers_.emplace_back([this, self] { Work(self); });
+        return true;
     } catch (...) {
         // Out of threads: the ones already running carry on.
+        return false;
     }
 }
 
-void Pipeline::Work() {
+void Pipeline::Work(unsigned self) {
     // A descriptor table of its own: the opens and closes of many workers
     // would otherwise queue on the one lock of the process's table. Where
     // that cannot be had, the worker shares the process's table as before.
     ::unshare(CLONE_FILES);
+    TakeOwnCredentials();
     std::unique_lock<std::mutex> lock(mutex_);
-    WorkLocked(lock, false);
+    WorkLocked(lock, false, self);
 }
 
 // Claims and does pieces until there are none left: for a worker, once the
 // producer is done and the window is empty; untilEmpty (the producer doing
 // the work itself), once the window is empty. Called and returns with the
 // lock held.
-void Pipeline::WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty) {
+void Pipeline::WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty, unsigned self) {
     for (;;) {
         if (Piece *piece = ClaimLocked()) {
-            Take(*piece, lock);
+            Take(*piece, lock, self);
             continue;
         }
-        if (front_ == nullptr && (closing_ || untilEmpty)) return;
+        if (!returned_[self].empty()) {
+            // Nothing to do but free what was written of this thread's.
+            Pieces mine;
+            TakeReturnedLocked(self, mine);
+            lock.unlock();
+            mine.clear();
+            Relock(lock);
+            continue;
+        }
+        // Not while the last pieces are being written: they come back to be
+        // freed here, rather than all on one thread once the workers are gone.
+        if (front_ == nullptr && !writing_ && (closing_ || untilEmpty)) return;
         if (!readySteps_.empty()) heldBack_ = true;
         ++idleWorkers_;
         workAvailable_.wait(lock);
@@ -250,29 +299,37 @@ Pipeline::Piece *Pipeline::ClaimLocked() {
 
 // A full window is read further only at its front, which keeps the output
 // moving however far the rest has got.
-bool Pipeline::MayReadFurther(const Piece *step) const { return unwritten_ < windowLimit_ || step == front_.get(); }
+// The rest of a folder read already reads nothing further: it is taken
+// whatever the window holds.
+bool Pipeline::MayReadFurther(const Piece *step) const {
+    return unwritten_ < windowLimit_ || step == front_.get() || step->task->ReadsNothing();
+}
 
 // Does a claimed piece with the lock released. Called and returns with the
 // lock held.
-void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock) {
+void Pipeline::Take(Piece &piece, std::unique_lock<std::mutex> &lock, unsigned self) {
+    Pieces mine;
+    TakeReturnedLocked(self, mine);
     if (piece.task != nullptr) {
         lock.unlock();
-        Expansion expansion = Expand(piece);
+        mine.clear();
+        Expansion expansion = Expand(piece, self);
         // Nothing after the leading inputs: they are identified before the
         // lock is taken again, once for the whole folder.
         bool alone = expansion.first == nullptr;
-        std::vector<Outcome> outcomes;
-        if (alone) IdentifyInto(expansion.leading, outcomes);
+        Results results;
+        if (alone) IdentifyInto(expansion.leading, results);
         Relock(lock);
         SpliceLocked(piece, expansion);
-        if (alone) piece.outcomes = std::move(outcomes);
+        if (alone) piece.results = std::move(results);
         if (alone || piece.inputs.empty()) {
             CompleteLocked(piece, lock);
             return;
         }
     }
     lock.unlock();
-    IdentifyInto(piece.inputs, piece.outcomes);
+    mine.clear();
+    IdentifyInto(piece.inputs, piece.results);
     Relock(lock);
     CompleteLocked(piece, lock);
 }
@@ -288,11 +345,12 @@ void Pipeline::TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Inpu
 
 // Takes the piece's step: its leading inputs, up to a run's worth, and the
 // pieces for the rest, in order, placed under the piece's own place.
-Pipeline::Expansion Pipeline::Expand(Piece &piece) {
+Pipeline::Expansion Pipeline::Expand(Piece &piece, unsigned self) {
     std::vector<WalkItem> items;
     // Once standard output is gone, a walk goes no further: nobody would see it.
     if (reporter_.WriteErrno() == 0) items = TakeStep(*piece.task, options_);
     piece.task.reset();
+    piece.maker = self;
     Expansion expansion;
     size_t i = 0;
     TakeRun(items, i, expansion.leading);
@@ -300,6 +358,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
     uint64_t index = 0;
     while (i < items.size()) {
         auto next = std::make_unique<Piece>();
+        next->maker = self;
         next->place = piece.place;
         next->place.push_back(index++);
         if (items[i].task != nullptr) {
@@ -308,6 +367,7 @@ Pipeline::Expansion Pipeline::Expand(Piece &piece) {
             ++expansion.steps;
         } else {
             TakeRun(items, i, next->inputs);
+            next->results.Reserve(next->inputs);
             next->held = next->inputs.size();
             expansion.inputs += next->inputs.size();
         }
@@ -345,15 +405,29 @@ void Pipeline::StepTakenLocked() {
     if (stepsLeft_ == 0 && closing_) progress_.SetTotal(inputsSeen_);
 }
 
-void Pipeline::IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const {
+// The inputs, emptied by identification, stay with the piece, to be freed
+// with it by the thread that made them.
+void Pipeline::IdentifyInto(std::vector<Input> &inputs, Results &results) const {
+    results.Reserve(inputs);
+    for (Input &input : inputs) {
+        results.outcomes.push_back(Identify(input, withEvidence_));
+        reporter_.FormatRecord(results.outcomes.back(), results.records);
+        results.recordEnds.push_back(results.records.size());
+    }
+}
+
+void Pipeline::Results::Reserve(const std::vector<Input> &inputs) {
+    if (outcomes.capacity() >= inputs.size()) return;
+    size_t pathBytes = 0;
+    for (const Input &input : inputs) pathBytes += input.path.size();
     outcomes.reserve(inputs.size());
-    for (Input &input : inputs) outcomes.push_back(Identify(input, withEvidence_));
-    inputs = {};
+    recordEnds.reserve(inputs.size());
+    records.reserve(pathBytes + inputs.size() * kRecordBytesBeyondPath);
 }
 
 void Pipeline::CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock) {
     piece.done = true;
-    piece.unwritten = std::max<size_t>(piece.outcomes.size(), 1);
+    piece.unwritten = std::max<size_t>(piece.results.outcomes.size(), 1);
     unwritten_ += piece.unwritten;
     if (&piece == front_.get()) WriteReady(lock);
 }
@@ -372,9 +446,9 @@ void Pipeline::TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken) {
     if (taken.empty()) return;
     if (front_ == nullptr) back_ = nullptr;
     if (ProducerMayGoOnLocked()) producerAwoken_.notify_one();
-    if (front_ == nullptr && (closing_ || draining_)) {
-        workAvailable_.notify_all();   // all done: the workers may go
-    } else if (heldBack_ && unwritten_ < windowLimit_) {
+    // All done: the workers are let go once it is written (WriteReady).
+    if (front_ == nullptr && (closing_ || draining_)) return;
+    if (heldBack_ && unwritten_ < windowLimit_) {
         heldBack_ = false;
         workAvailable_.notify_all();
     } else if (heldBack_ && front_ != nullptr && !front_->claimed && front_->task != nullptr) {
@@ -400,12 +474,37 @@ void Pipeline::WriteReady(std::unique_lock<std::mutex> &lock) {
         if (taken.empty() && !flush) break;
         lock.unlock();
         for (const std::unique_ptr<Piece> &piece : taken)
-            for (const Outcome &outcome : piece->outcomes) reporter_.Report(outcome);
+            WriteResults(piece->results);
         if (flush) reporter_.Flush();
-        taken.clear();
         lock.lock();
+        ReturnLocked(taken);
     }
     writing_ = false;
+    if (front_ == nullptr && (closing_ || draining_)) workAvailable_.notify_all();   // all written: the workers may go
+}
+
+void Pipeline::WriteResults(const Results &results) {
+    std::string_view records = results.records;
+    size_t begin = 0;
+    for (size_t i = 0; i < results.outcomes.size(); ++i) {
+        size_t end = results.recordEnds[i];
+        reporter_.ReportFormatted(results.outcomes[i], records.substr(begin, end - begin));
+        begin = end;
+    }
+}
+
+// Hands the pieces written back to the threads that made them. Freed by
+// the writer, every path and run would go back to another thread's heap
+// under that heap's lock, and the one thread that writes would wait on it.
+void Pipeline::ReturnLocked(Pieces &written) {
+    for (std::unique_ptr<Piece> &piece : written) returned_[piece->maker].push_back(std::move(piece));
+    written.clear();
+}
+
+// The pieces returned to thread self, moved to mine to be freed with the lock released.
+void Pipeline::TakeReturnedLocked(unsigned self, Pieces &mine) {
+    if (returned_[self].empty()) return;
+    mine.swap(returned_[self]);
 }
 
 }  // namespace fid

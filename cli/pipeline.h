@@ -14,8 +14,11 @@
 //
 // Whichever worker completes the front of the window takes every completed
 // piece off it and writes them with the lock released; one thread writes at
-// a time. The window is bounded, so a huge tree never sits in memory at
-// once: the producer waits while it holds its limit of inputs, and once
+// a time, and frees nothing: what it wrote goes back to the thread that made
+// it, which frees it the next time it takes a piece. Workers make the
+// records of what they identify; the writer only copies them out. The
+// window is bounded, so a huge tree never sits in memory at once: the
+// producer waits while it holds its limit of inputs, and once
 // that many outcomes wait for a slow piece before them, no folder is read
 // further but the one at the front (runs already there are still
 // identified). What it holds beyond the limit is at most the folders being
@@ -64,14 +67,26 @@ public:
     void Finish();
 
 private:
+    // What identifying a run comes to: the outcomes and, made by the same
+    // worker, their records as standard output shows them, so that the one
+    // thread that writes only copies them out.
+    struct Results {
+        std::vector<Outcome> outcomes;
+        std::string records;                // every outcome's record, in order
+        std::vector<size_t> recordEnds;     // where each outcome's record ends in records
+
+        // Room for the results of inputs, made by the thread that frees them.
+        void Reserve(const std::vector<Input> &inputs);
+    };
     struct Piece {
         std::vector<uint64_t> place;        // sorts in input order
         std::unique_ptr<Piece> next;        // the next in input order
         std::unique_ptr<WalkTask> task;     // a step not yet taken; null once taken, and for a run
         std::vector<Input> inputs;          // to identify, in order
-        std::vector<Outcome> outcomes;      // theirs, once done
+        Results results;                    // theirs, once done
         size_t held = 0;                    // inputs, or 1 for an untaken step: what it holds in the window
         size_t unwritten = 0;               // once done, what it counts for against the window's limit
+        unsigned maker = 0;                 // the thread that made its inputs, which frees it (see Return)
         bool claimed = false;               // a thread has taken it on
         bool done = false;
     };
@@ -103,26 +118,32 @@ private:
 
     enum class ProducerWait { None, Room };
 
+    using Pieces = std::vector<std::unique_ptr<Piece>>;
+
     void SubmitPending();
     void WaitForProducerLocked(std::unique_lock<std::mutex> &lock, ProducerWait wait);
     bool ProducerMayGoOnLocked() const;
     void Append(std::unique_ptr<Piece> piece);
     void WalkHere(const std::string &root, const struct stat &st);
     void PublishLocked(Piece *first, Piece *last);
-    void StartWorkerLocked();
-    void Work();
-    void WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty);
+    bool MayStartWorkerLocked() const;
+    bool StartWorkerLocked();
+    void Work(unsigned self);
+    void WorkLocked(std::unique_lock<std::mutex> &lock, bool untilEmpty, unsigned self);
     Piece *ClaimLocked();
     bool MayReadFurther(const Piece *step) const;
-    void Take(Piece &piece, std::unique_lock<std::mutex> &lock);
-    Expansion Expand(Piece &piece);
+    void Take(Piece &piece, std::unique_lock<std::mutex> &lock, unsigned self);
+    Expansion Expand(Piece &piece, unsigned self);
     static void TakeRun(std::vector<WalkItem> &items, size_t &i, std::vector<Input> &run);
     void SpliceLocked(Piece &piece, Expansion &expansion);
-    void IdentifyInto(std::vector<Input> &inputs, std::vector<Outcome> &outcomes) const;
+    void IdentifyInto(std::vector<Input> &inputs, Results &results) const;
     void CompleteLocked(Piece &piece, std::unique_lock<std::mutex> &lock);
     void StepTakenLocked();
     void TakeReadyLocked(std::vector<std::unique_ptr<Piece>> &taken);
     void WriteReady(std::unique_lock<std::mutex> &lock);
+    void WriteResults(const Results &results);
+    void ReturnLocked(Pieces &written);
+    void TakeReturnedLocked(unsigned self, Pieces &mine);
 
     const Options &options_;
     Reporter &reporter_;
@@ -148,12 +169,16 @@ private:
     bool closing_ = false;
     unsigned idleWorkers_ = 0;         // workers waiting for a piece to claim
     bool heldBack_ = false;            // a worker waits for the window to shrink
-    bool draining_ = false;            // the producer does the work, no worker having started
+    bool draining_ = false;
+    bool producerWorks_ = false;       // the producer works too, everything submitted: one job fewer for workers            // the producer does the work, no worker having started
     ProducerWait producerWait_ = ProducerWait::None;   // what the producer waits for in the window
     bool producerWaiting_ = false;     // the producer waits for more input
     bool writing_ = false;             // a thread is writing outcomes, the lock released
     bool flushWanted_ = false;         // the producer asked for a flush that is not yet done
     std::vector<std::thread> workers_;
+    // Pieces written, by the thread that made them (0 the producer, then
+    // the workers in the order they started), which frees them.
+    std::vector<Pieces> returned_;
 };
 
 }  // namespace fid

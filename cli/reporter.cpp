@@ -31,6 +31,25 @@ void Reporter::Begin() {
 }
 
 void Reporter::Report(const Outcome &outcome) {
+    if (!Account(outcome)) return;
+    format_.Record(outcome, buffer_);
+    RecordWritten();
+}
+
+void Reporter::FormatRecord(const Outcome &outcome, std::string &out) const {
+    if (!writeRecords_ || (!outcome.identified && !format_.CarriesErrors())) return;
+    format_.Record(outcome, out);
+}
+
+void Reporter::ReportFormatted(const Outcome &outcome, std::string_view record) {
+    if (!Account(outcome)) return;
+    buffer_ += record;
+    RecordWritten();
+}
+
+// Counts the outcome and says a failure on standard error; whether it gets
+// a record on standard output.
+bool Reporter::Account(const Outcome &outcome) {
     progress_.CountDone();
     if (keepSummary_) summary_.Add(outcome);
     if (keepProfile_) collection_.Add(outcome);
@@ -41,10 +60,14 @@ void Reporter::Report(const Outcome &outcome) {
         std::string line;
         format_.ErrorLine(outcome, line);
         progress_.Above([&] { std::fwrite(line.data(), 1, line.size(), stderr); });
-        if (!format_.CarriesErrors()) return;
+        if (!format_.CarriesErrors()) return false;
     }
-    if (!writeRecords_) return;
-    format_.Record(outcome, buffer_);
+    return writeRecords_;
+}
+
+// A record is in the buffer: it goes out at once to a terminal, else once
+// enough has gathered.
+void Reporter::RecordWritten() {
     if (stdoutIsTerminal_ || buffer_.size() >= kFlushThreshold) Flush();
 }
 

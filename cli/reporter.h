@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "collection.h"
 #include "format.h"
@@ -19,6 +20,13 @@ public:
 
     void Begin();                         // the header, if the format has one
     void Report(const Outcome &outcome);
+    // Report in two halves, so that records are made on many threads and
+    // written on one: FormatRecord appends to out the record outcome gets on
+    // standard output (nothing where it gets none), and may be called on any
+    // thread; ReportFormatted, called in order as Report is, reports outcome
+    // with that record.
+    void FormatRecord(const Outcome &outcome, std::string &out) const;
+    void ReportFormatted(const Outcome &outcome, std::string_view record);
     void Flush();                         // everything held so far goes out
 
     bool AnyFailed() const { return anyFailed_; }
@@ -31,6 +39,8 @@ public:
     const Collection &Profile() const { return collection_; }
 
 private:
+    bool Account(const Outcome &outcome);
+    void RecordWritten();
     void Write(const std::string &bytes);
 
     const RecordFormat &format_;

@@ -18,7 +18,7 @@ struct Folder {
     std::string path;
     dev_t dev;
     ino_t ino;
-    std::vector<FolderEntry> entries;
+    FolderEntries entries;
     size_t next = 0;
     bool sizesAsRead = false;   // see ReadFolder
 };
@@ -31,11 +31,11 @@ public:
         Enter(std::move(root));
         while (!stack_.empty()) {
             Folder &top = stack_.back();
-            if (top.next == top.entries.size()) { stack_.pop_back(); continue; }
-            FolderEntry entry = std::move(top.entries[top.next++]);
-            std::string path = JoinPath(top.path, entry.name);
-            if (rules_.Excluded(entry.name, path)) continue;
-            EntryStep step = rules_.Visit(std::move(path), entry.type);
+            if (top.next == top.entries.Count()) { stack_.pop_back(); continue; }
+            size_t entry = top.next++;
+            std::string path = JoinPath(top.path, top.entries.Name(entry));
+            if (rules_.Excluded(top.entries.NameAsC(entry), path)) continue;
+            EntryStep step = rules_.Visit(std::move(path), top.entries.Type(entry));
             switch (step.kind) {
                 case EntryStep::Kind::Nothing: break;
                 case EntryStep::Kind::File:

@@ -16,29 +16,47 @@
 namespace fid {
 namespace {
 
-struct CloseFolder {
-    void operator()(DIR *dir) const { ::closedir(dir); }
-};
-// An open folder, closed however its reading ends (an entry that cannot be
-// stored throws).
-using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
+// As opendir opens a folder given by its path.
+constexpr int kFolderPathOpenFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+// The same, but never through a link: an entry the folder calls a folder
+// and that is a link by the time it is opened is looked at by path.
+constexpr int kFolderOpenFlags = kFolderPathOpenFlags | O_NOFOLLOW;
 
-// As opendir opens, but never through a link: an entry the folder calls a
-// folder and that is a link by the time it is opened is looked at by path.
-constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+// The folder at its path, or the one already open, which the result then owns.
+FolderDescriptor OpenFolder(FolderToRead &folder) {
+    if (folder.descriptor.IsOpen()) return std::move(folder.descriptor);
+    return FolderDescriptor(::open(folder.path.c_str(), kFolderPathOpenFlags));
+}
 
-// The folder at its path, or the one already open, which the handle then owns.
-FolderHandle OpenFolder(FolderToRead &folder) {
-    if (!folder.descriptor.IsOpen()) return FolderHandle(::opendir(folder.path.c_str()));
-    DIR *dir = ::fdopendir(folder.descriptor.Get());
-    if (dir != nullptr) {
-        folder.descriptor.Release();
-    } else {
-        int error = errno;
-        folder.descriptor = {};
-        errno = error;
+// Bytes of entries read from a folder at a time, as readdir reads them.
+constexpr size_t kListingBufferSize = size_t{32} << 10;
+
+// Each thread lists folders through a buffer of its own, made once: a
+// buffer a folder, as opendir makes, is a large block from the heap and
+// back for every folder of a walk.
+char *ListingBuffer() {
+    alignas(struct dirent64) thread_local char buffer[kListingBufferSize];
+    return buffer;
+}
+
+bool IsDotOrDotDot(const char *name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+
+// Adds the entries of the open folder fd to entries; false, with errno
+// set, where a read fails. A folder removed while it is read ends there,
+// as readdir ends it.
+bool ListEntries(int fd, FolderEntries &entries) {
+    char *buffer = ListingBuffer();
+    for (;;) {   // ends at the folder's end: each read moves on through it
+        ssize_t got = ::getdents64(fd, buffer, kListingBufferSize);
+        if (got < 0 && errno == ENOENT) return true;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        for (ssize_t at = 0; at < got;) {
+            const auto *d = reinterpret_cast<const struct dirent64 *>(buffer + at);
+            if (!IsDotOrDotDot(d->d_name)) entries.Add(d->d_name, d->d_type);
+            at += d->d_reclen;
+        }
     }
-    return FolderHandle(dir);
 }
 
 EntryStep FileStep(std::string path) {
@@ -75,9 +93,21 @@ Input EntryStep::TakeInput(bool sizesAsRead) {
     return input;
 }
 
-bool WalkRules::Excluded(const std::string &name, const std::string &path) const {
+void FolderEntries::Add(std::string_view name, unsigned char type) {
+    entries_.push_back({names_.size(), uint32_t(name.size()), type});
+    names_ += name;
+    names_ += '\0';
+}
+
+void FolderEntries::SortByName() {
+    std::sort(entries_.begin(), entries_.end(), [this](const Entry &a, const Entry &b) {
+        return std::string_view(names_.data() + a.offset, a.size) < std::string_view(names_.data() + b.offset, b.size);
+    });
+}
+
+bool WalkRules::Excluded(const char *name, const std::string &path) const {
     for (const std::string &pattern : options_.excludes)
-        if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0 || ::fnmatch(pattern.c_str(), path.c_str(), 0) == 0)
+        if (::fnmatch(pattern.c_str(), name, 0) == 0 || ::fnmatch(pattern.c_str(), path.c_str(), 0) == 0)
             return true;
     return false;
 }
@@ -117,24 +147,18 @@ EntryStep WalkRules::Visit(std::string path, unsigned char type) const {
     return FileStep(std::move(path));
 }
 
-bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries, bool *sizesAsRead) {
-    FolderHandle dir = OpenFolder(folder);
-    if (dir == nullptr) return false;
-    *sizesAsRead = SizesAreAsRead(::dirfd(dir.get()), folder.dev);
-    errno = 0;
-    while (const dirent *d = ::readdir(dir.get())) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-        entries.push_back({d->d_name, d->d_type});
-        errno = 0;
-    }
-    int readError = errno;
-    dir.reset();
-    if (readError != 0) {
+bool ReadFolder(FolderToRead &folder, FolderEntries &entries, bool *sizesAsRead) {
+    FolderDescriptor dir = OpenFolder(folder);
+    if (!dir.IsOpen()) return false;
+    *sizesAsRead = SizesAreAsRead(dir.Get(), folder.dev);
+    if (!ListEntries(dir.Get(), entries)) {
+        int readError = errno;
+        dir = {};
         errno = readError;
         return false;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    dir = {};
+    entries.SortByName();
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folder_descriptor.h"
@@ -14,9 +16,29 @@
 
 namespace fid {
 
-struct FolderEntry {
-    std::string name;
-    unsigned char type;   // d_type; DT_UNKNOWN where the file system does not say
+// A folder's entries: their names kept in one buffer, each ended by a NUL
+// so that it can be matched as it is, rather than a string apiece.
+class FolderEntries {
+public:
+    size_t Count() const { return entries_.size(); }
+    // Lasts as long as the entries, up to the next Add.
+    std::string_view Name(size_t i) const { return {names_.data() + entries_[i].offset, entries_[i].size}; }
+    const char *NameAsC(size_t i) const { return names_.data() + entries_[i].offset; }
+    // d_type; DT_UNKNOWN where the file system does not say.
+    unsigned char Type(size_t i) const { return entries_[i].type; }
+
+    void Add(std::string_view name, unsigned char type);
+    // In byte order of the names, as the walk visits them.
+    void SortByName();
+
+private:
+    struct Entry {
+        size_t offset;
+        uint32_t size;
+        unsigned char type;
+    };
+    std::string names_;
+    std::vector<Entry> entries_;
 };
 
 // A folder the walk is about to read: its identity, and the descriptor it
@@ -55,7 +77,7 @@ public:
     WalkRules(const Options &options, dev_t rootDevice) : options_(options), rootDevice_(rootDevice) {}
 
     // --exclude: a pattern that matches the entry's name or its whole path.
-    bool Excluded(const std::string &name, const std::string &path) const;
+    bool Excluded(const char *name, const std::string &path) const;
     // Whether the type the folder gave decides the entry without a system
     // call: a regular file, or a link that is not followed.
     bool TypeDecides(unsigned char type) const;
@@ -74,10 +96,10 @@ private:
 // Reads folder, which it closes: its entries sorted by name, and whether its
 // file system's sizes are what reading finds (SizesAreAsRead). False, with
 // errno set, where it cannot be opened or read.
-bool ReadFolder(FolderToRead &folder, std::vector<FolderEntry> &entries, bool *sizesAsRead);
+bool ReadFolder(FolderToRead &folder, FolderEntries &entries, bool *sizesAsRead);
 
 // folder/name, made in one allocation.
-inline std::string JoinPath(const std::string &folder, const std::string &name) {
+inline std::string JoinPath(const std::string &folder, std::string_view name) {
     bool slash = folder.empty() || folder.back() != '/';
     std::string path;
     path.reserve(folder.size() + (slash ? 1 : 0) + name.size());

@@ -1,12 +1,28 @@
 #include "walk_task.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "walk_step.h"
 
 namespace fid {
+
+// A big folder's entries, read and sorted, shared by the steps that turn
+// them into inputs part by part.
+struct FolderListing {
+    std::string path;
+    FolderEntries entries;
+    bool sizesAsRead;
+    std::shared_ptr<const Ancestry> self;   // the folder, as the parent of its sub-folders
+};
+
 namespace {
+
+// Entries a step turns into inputs at most: the rest of a bigger folder is
+// a step of its own, so that a folder of thousands of files has its first
+// runs identified, on other threads, while the rest are still being made.
+constexpr size_t kEntriesPerStep = 1024;
 
 bool BeingWalked(const Ancestry *ancestor, const FolderToRead &folder) {
     for (; ancestor != nullptr; ancestor = ancestor->parent.get())
@@ -20,27 +36,47 @@ std::vector<WalkItem> OneInput(Input input) {
     return items;
 }
 
-// The folder's entries as items: the files by their type alone, every other
-// entry a step of its own to be taken by whichever thread comes to it.
-std::vector<WalkItem> Entries(const FolderToRead &folder, const std::vector<FolderEntry> &entries,
-                              bool sizesAsRead, const WalkTask &task, const WalkRules &rules) {
-    auto self = std::make_shared<const Ancestry>(Ancestry{folder.dev, folder.ino, task.parent});
+// The folder's entries from `from` up to end as items: the files by their
+// type alone, every other entry a step of its own to be taken by whichever
+// thread comes to it.
+std::vector<WalkItem> Entries(const std::string &folderPath, const FolderEntries &entries, size_t from, size_t end,
+                              bool sizesAsRead, const std::shared_ptr<const Ancestry> &self, const WalkTask &task,
+                              const WalkRules &rules) {
     std::vector<WalkItem> items;
-    items.reserve(entries.size());
-    for (const FolderEntry &entry : entries) {
-        std::string path = JoinPath(folder.path, entry.name);
-        if (rules.Excluded(entry.name, path)) continue;
-        if (rules.TypeDecides(entry.type)) {
-            EntryStep step = rules.Visit(std::move(path), entry.type);
+    items.reserve(end - from + 1);
+    for (size_t i = from; i < end; ++i) {
+        std::string path = JoinPath(folderPath, entries.Name(i));
+        if (rules.Excluded(entries.NameAsC(i), path)) continue;
+        unsigned char type = entries.Type(i);
+        if (rules.TypeDecides(type)) {
+            EntryStep step = rules.Visit(std::move(path), type);
             if (step.kind == EntryStep::Kind::File) items.push_back({step.TakeInput(sizesAsRead), nullptr});
             continue;
         }
         auto next = std::make_unique<WalkTask>();
         next->path = std::move(path);
-        next->type = entry.type;
+        next->type = type;
         next->startDevice = task.startDevice;
         next->parent = self;
         items.push_back({Input{}, std::move(next)});
+    }
+    return items;
+}
+
+// A part of a big folder's entries from `from` on, and a step for the rest
+// after it.
+std::vector<WalkItem> PartOf(const std::shared_ptr<const FolderListing> &listing, size_t from, const WalkTask &task,
+                             const WalkRules &rules) {
+    size_t count = listing->entries.Count();
+    size_t end = std::min(count, from + kEntriesPerStep);
+    std::vector<WalkItem> items =
+        Entries(listing->path, listing->entries, from, end, listing->sizesAsRead, listing->self, task, rules);
+    if (end < count) {
+        auto rest = std::make_unique<WalkTask>();
+        rest->listing = listing;
+        rest->from = end;
+        rest->startDevice = task.startDevice;
+        items.push_back({Input{}, std::move(rest)});
     }
     return items;
 }
@@ -59,6 +95,7 @@ WalkTask WalkTask::Root(const std::string &path, const struct stat &st) {
 
 std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
     WalkRules rules(options, task.startDevice);
+    if (task.listing != nullptr) return PartOf(task.listing, task.from, task, rules);
     FolderToRead folder;
     if (task.isRoot) {
         folder = FolderToRead{std::move(task.path), task.rootDev, task.rootIno, {}};
@@ -71,11 +108,16 @@ std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
         folder = step.TakeFolder();
     }
     if (BeingWalked(task.parent.get(), folder)) return OneInput(FailedInput(std::move(folder.path), kLoopError));
-    std::vector<FolderEntry> entries;
+    FolderEntries entries;
     bool sizesAsRead = false;
     if (!ReadFolder(folder, entries, &sizesAsRead))
         return OneInput(FailedInput(std::move(folder.path), std::strerror(errno)));
-    return Entries(folder, entries, sizesAsRead, task, rules);
+    auto self = std::make_shared<const Ancestry>(Ancestry{folder.dev, folder.ino, task.parent});
+    if (entries.Count() <= kEntriesPerStep)
+        return Entries(folder.path, entries, 0, entries.Count(), sizesAsRead, self, task, rules);
+    auto listing = std::make_shared<const FolderListing>(
+        FolderListing{std::move(folder.path), std::move(entries), sizesAsRead, std::move(self)});
+    return PartOf(listing, 0, task, rules);
 }
 
 }  // namespace fid

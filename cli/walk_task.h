@@ -23,6 +23,8 @@ struct Ancestry {
     std::shared_ptr<const Ancestry> parent;
 };
 
+struct FolderListing;
+
 struct WalkTask {
     std::string path;
     unsigned char type = 0;                   // d_type its folder gave
@@ -31,8 +33,15 @@ struct WalkTask {
     ino_t rootIno = 0;
     dev_t startDevice = 0;                    // the file system the walk started on (-x)
     std::shared_ptr<const Ancestry> parent;   // null for a root
+    // Set for the rest of a big folder read already: its entries from
+    // `from` on, which the step turns into inputs a part at a time.
+    std::shared_ptr<const FolderListing> listing;
+    size_t from = 0;
 
     static WalkTask Root(const std::string &path, const struct stat &st);
+    // Whether the step only turns entries read already into inputs, and so
+    // reads nothing further.
+    bool ReadsNothing() const { return listing != nullptr; }
 };
 
 // One thing a step comes to: an input, or a further step where task is set.

@@ -1,12 +1,15 @@
 // The command line's parts in process (fid_cli): option parsing, the JSON,
 // CSV and text records, the evidence and its warnings, escaping, and
 // standard input. What only a whole process shows is in cli_test.cpp.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -631,6 +634,55 @@ TEST(CliStandardInput, RegularFileIsUsedWhereItIs) {
     fid::Outcome outcome = fid::Identify(input);
     EXPECT_EQ(outcome.id, 1503);
     ::close(fd);
+}
+
+// ---------------------------------------------------------------------------
+// Reading a folder
+
+// Every entry but . and .., in byte order of the names, with the type the
+// folder gives, from a folder that takes many reads to list; a folder that
+// cannot be read says why in errno.
+TEST(CliWalk, ReadFolderListsEveryEntryInByteOrder) {
+    Scratch scratch;
+    constexpr int kFiles = 3000;   // of names long enough to take several reads
+    std::set<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) {
+        // Reversed digits, so that creation order is not name order; a byte
+        // past 0x7f and a capital letter, which byte order puts apart.
+        std::string digits = std::to_string(i);
+        std::string name = std::string(digits.rbegin(), digits.rend()) + (i % 3 == 0 ? "\xc3\xa9" : "B") +
+                           std::string(60, 'n');
+        std::ofstream(scratch.path() / name) << "x";
+        expected.insert(name);
+    }
+    fs::create_directory(scratch.path() / "sub");
+    expected.insert("sub");
+
+    fid::FolderToRead folder{scratch.path().string(), 0, 0, {}};
+    fid::FolderEntries entries;
+    bool sizesAsRead = false;
+    ASSERT_TRUE(fid::ReadFolder(folder, entries, &sizesAsRead)) << std::strerror(errno);
+    ASSERT_EQ(entries.Count(), expected.size());
+    size_t i = 0;
+    for (const std::string &name : expected) {
+        EXPECT_EQ(entries.Name(i), name) << i;
+        EXPECT_STREQ(entries.NameAsC(i), name.c_str()) << i;
+        EXPECT_EQ(entries.Type(i), name == "sub" ? DT_DIR : DT_REG) << name;
+        ++i;
+    }
+
+    struct Unreadable {
+        fs::path path;
+        int error;
+    } unreadable[] = {{scratch.path() / "missing", ENOENT}, {scratch.path() / *expected.begin(), ENOTDIR}};
+    for (const Unreadable &u : unreadable) {
+        fid::FolderToRead missing{u.path.string(), 0, 0, {}};
+        fid::FolderEntries none;
+        errno = 0;
+        EXPECT_FALSE(fid::ReadFolder(missing, none, &sizesAsRead)) << u.path;
+        EXPECT_EQ(errno, u.error) << u.path;
+        EXPECT_EQ(none.Count(), 0u) << u.path;
+    }
 }
 
 }  // namespace

@@ -429,10 +429,11 @@ TEST(Cli, OneJobAndEightJobsGiveTheSameOutput) {
 
 // A tree for walks spread over threads: a chain of folders 40 deep, 200
 // small folders side by side (some empty, some past one run of inputs),
-// folders of random shape with files and folders interleaved by name, and
-// failures among them: FIFOs, a file and a folder nobody may read, a
-// dangling link, a loop and a second way into a folder when links are
-// followed.
+// folders of random shape with files and folders interleaved by name, a
+// folder of thousands of entries (turned into inputs a part at a time) with
+// sub-folders and a FIFO far into it, and failures among them: FIFOs, a
+// file and a folder nobody may read, a dangling link, a loop and a second
+// way into a folder when links are followed.
 void MakeNestedTree(const TempDir &dir) {
     const std::string kinds[] = {kGif, kPng, kPdf, kText, kNothing};
     uint32_t seed = 2026;
@@ -469,6 +470,17 @@ void MakeNestedTree(const TempDir &dir) {
         for (int f = 0; f < files; ++f) WriteFile(wide / numbered("f", f), kinds[(i + f) % 5]);
         WriteFile(dir.path() / "wide" / (numbered("w", i) + ".after"), kinds[i % 5]);
     }
+    fs::path big = dir.path() / "big";
+    fs::create_directories(big);
+    for (int i = 0; i < 2600; ++i) {
+        if (i % 500 == 250) {
+            fs::create_directories(big / numbered("e", i));
+            WriteFile(big / numbered("e", i) / "inside", kinds[i % 5]);
+        } else {
+            WriteFile(big / numbered("e", i), kinds[i % 5]);
+        }
+    }
+    ASSERT_EQ(::mkfifo((big / "e2100.fifo").c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo((dir / "random/e0.fifo").c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo((deep / "fifo").c_str(), 0644), 0);
     WriteFile(dir / "wide/w3/locked", kPdf);
@@ -504,7 +516,7 @@ TEST(Cli, WalkOnEightThreadsGivesTheWalkOnOne) {
     const std::string root = dir.path().string();
     std::vector<std::string> expected;
     SortedWalk(dir.path(), expected);
-    ASSERT_GT(expected.size(), 1500u);
+    ASSERT_GT(expected.size(), 4000u);
     std::vector<std::string> walked;
     for (Record &r : ParseJson(Fid({"-r", "-j8", "--format", "json", root}).out)) walked.push_back(r["path"]);
     EXPECT_EQ(walked, expected) << "the walk on eight threads in the order of the walk itself";
