@@ -31,7 +31,8 @@ constexpr uint32_t kLocalHeaderOffsetInEntry = 42;
 enum class Probe { kMatch, kNoMatch, kFailed };
 
 // A failed seek or read ends the whole test, so it is told apart from a
-// mismatch. The places lie far apart in long files: each is read alone.
+// mismatch. The places a file's own fields name lie anywhere in it: each is
+// read alone.
 bool ReadLE32At(FIReader *r, uint32_t offset, uint32_t *value) {
     std::array<uint8_t, 4> field{};
     if (!FIReadFewAt(r, offset, field)) return false;
@@ -39,10 +40,23 @@ bool ReadLE32At(FIReader *r, uint32_t offset, uint32_t *value) {
     return true;
 }
 
+Probe HeaderSignature(bool read, uint32_t value) {
+    if (!read) return Probe::kFailed;
+    return value == kZipLocalHeaderSignature ? Probe::kMatch : Probe::kNoMatch;
+}
+
 Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
     uint32_t value = 0;
-    if (!ReadLE32At(r, offset, &value)) return Probe::kFailed;
-    return value == kZipLocalHeaderSignature ? Probe::kMatch : Probe::kNoMatch;
+    const bool read = ReadLE32At(r, offset, &value);
+    return HeaderSignature(read, value);
+}
+
+// The two stub ends lie 2,728 bytes apart: read through the reader's
+// window, both come in with the one block the host loads for the first.
+Probe LocalHeaderAtStubEnd(FIReader *r, uint32_t offset) {
+    uint32_t value = 0;
+    const bool read = FIReaderSeek(r, offset, IOSEEK_SET) == 0 && fiio::ReadLE32(r, &value) == 0;
+    return HeaderSignature(read, value);
 }
 
 Probe LocalHeaderAtStoredOffset(FIReader *r) {
@@ -101,7 +115,7 @@ uint16_t FICheckEmbeddedZip(FIReader *r) {
         return 0;
     }
     for (uint32_t offset : kKnownStubEnds) {
-        Probe p = LocalHeaderAt(r, offset);
+        Probe p = LocalHeaderAtStubEnd(r, offset);
         if (p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
     }
     Probe p = LocalHeaderAtStoredOffset(r);
