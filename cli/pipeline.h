@@ -169,8 +169,8 @@ private:
     bool closing_ = false;
     unsigned idleWorkers_ = 0;         // workers waiting for a piece to claim
     bool heldBack_ = false;            // a worker waits for the window to shrink
-    bool draining_ = false;
-    bool producerWorks_ = false;       // the producer works too, everything submitted: one job fewer for workers            // the producer does the work, no worker having started
+    bool draining_ = false;            // the producer does the work, no worker having started
+    bool producerWorks_ = false;       // the producer works too, everything submitted: one job fewer for workers
     ProducerWait producerWait_ = ProducerWait::None;   // what the producer waits for in the window
     bool producerWaiting_ = false;     // the producer waits for more input
     bool writing_ = false;             // a thread is writing outcomes, the lock released

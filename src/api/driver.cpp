@@ -3,7 +3,6 @@
 // when the host's options ask for it. With the extended catalogue asked
 // for, the strong signatures of the extended table are tried first, and the
 // classic answer may then be refined (extended_hook.h).
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,7 +13,6 @@
 #include "io/identification.h"
 #include "io/reader.h"
 #include "signature/bytecode.h"
-#include "signature/interpreter.h"
 #include "signature/table.h"
 
 namespace {

@@ -98,6 +98,11 @@ struct EntryWalk {
         pending = true;
     }
 
+    void PendMoves(const FIEntryHead &ranOffTheEnd) {
+        pendingMoves = &ranOffTheEnd;
+        pending = true;
+    }
+
     // Brings the reader to where the entries passed over would have left it.
     void CatchUp() {
         if (!pending) return;
@@ -129,7 +134,8 @@ struct EntryWalk {
 
     uint16_t Try(size_t i, FIMatchTrace *trace) {
         const FIEntryHead &entryHead = FISignatureEntryHeads[i];
-        // A CHECK alone reads from wherever the reader stands.
+        // A CHECK alone: its checker says whether it needs the reader where
+        // the entries before left it.
         if (entryHead.checkerAlone != 0) {
             switch (fisig::ReaderStart(entryHead.checkerStart)) {
                 case fisig::ReaderStart::kPlacesIt: Settled(); break;  // it puts the reader where it reads
@@ -145,8 +151,7 @@ struct EntryWalk {
                 return 0;
             }
             if (FIEntryRunsOffTheEnd(entryHead, *head)) {
-                pendingMoves = &entryHead;
-                pending = true;
+                PendMoves(entryHead);
                 return 0;
             }
         } else {
