@@ -5,6 +5,7 @@
 #include "text/text_refine.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "formats/registry.h"
@@ -24,7 +25,8 @@ using namespace fitext;
 
 // The part of the file the rules look at, as the classic text fallback does.
 constexpr uint32_t kTextHeadSize = 4096;
-// One byte more is asked for, to know whether the file ends with the head.
+// One byte more is asked for, to know whether the file ends with the head,
+// where the file's size does not tell.
 constexpr uint32_t kHeadRequest = kTextHeadSize + 1;
 // UTF-16 and UTF-32 heads, read as one byte a character; with two bytes at
 // least to a character, the whole head fits.
@@ -125,13 +127,39 @@ FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, u
     return RefineHead(head, length, wholeFile, classicId, textFallback);
 }
 
+// Whether a file whose head holds its first kTextHeadSize bytes, and no
+// more, ends there: told by its size, which the host mostly knows by now
+// (the text fallback and the probes past the head asked for it), rather
+// than by a read past the head. nullopt where the host gives no size, or
+// one that the head's bytes belie; the reader is left where it stood.
+std::optional<bool> EndsWithTheTextHead(FIReader *reader) {
+    uint32_t at = FIReaderTell(reader);
+    std::optional<bool> ends;
+    if (FIReaderSeek(reader, 0, IOSEEK_END) == 0 && FIReaderTell(reader) >= kTextHeadSize)
+        ends = FIReaderTell(reader) == kTextHeadSize;
+    FIReaderSeek(reader, at, IOSEEK_SET);
+    return ends;
+}
+
+// The head the rules judge, and whether the file ends with it.
+const uint8_t *TextHead(FIReader *reader, uint32_t *length, bool *wholeFile) {
+    const uint8_t *head = FIHeadCacheView(reader, kTextHeadSize, length, wholeFile);
+    if (head == nullptr || *length < kTextHeadSize || *wholeFile || FIHeadOf(reader)->length > kTextHeadSize)
+        return head;
+    if (std::optional<bool> ends = EndsWithTheTextHead(reader)) {
+        *wholeFile = *ends;
+        return head;
+    }
+    return FIHeadCacheView(reader, kHeadRequest, length, wholeFile);
+}
+
 }  // namespace
 
 FIRefinement FIRefineText(FIReader *reader, uint16_t classicId, bool textFallback) {
     if (reader == nullptr || reader->io == nullptr || !IsRefinable(classicId)) return {};
     uint32_t length = 0;
     bool wholeFile = false;
-    const uint8_t *head = FIHeadCacheView(reader, kHeadRequest, &length, &wholeFile);
+    const uint8_t *head = TextHead(reader, &length, &wholeFile);
     if (head == nullptr) return RefineWithOwnHead(reader, classicId, textFallback);
     // Known, as often as not, from the checkers that asked whether the head is plain text.
     uint32_t asciiPrefix = FIHeadAsciiRun(reader, kTextHeadSize);

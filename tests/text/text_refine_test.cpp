@@ -150,6 +150,41 @@ TEST(TextRefine, ReadsOnlyTheHead) {
     EXPECT_LE(obj.bytesRead, 4096u + 1);  // the head, and one byte to learn whether the file ends there
 }
 
+// Inside an identification, whether a file of a full head ends there is
+// told by its size where the host gives one: the host is not asked for a
+// byte past the head. A head cut there and one that is the whole file are
+// told apart either way (an open JSON array is JSON only when cut), and
+// where the host cannot seek to its end, a read past the head tells.
+TEST(TextRefine, FileEndPastAFullHeadFromItsSize) {
+    std::string json = "[";
+    while (json.size() < 4096) json += "1,";
+    json.resize(4096);
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        bool failEndSeeks;
+        uint16_t expected;
+        uint64_t bytesRead;
+    };
+    const Case cases[] = {
+        {"cut at the head, sized", B(json) + B("1]"), false, fiformat::kJsonData, 4096},
+        {"ends with the head, sized", B(json), false, kText, 4096},
+        {"cut at the head, no size", B(json) + B("1]"), true, fiformat::kJsonData, 4097},
+        {"ends with the head, no size", B(json), true, kText, 4096},
+    };
+    for (const Case &c : cases) {
+        fitest::CountingObject obj(c.bytes);
+        obj.failEndSeeks = c.failEndSeeks;
+        fitest::InIdentification identification(&obj.io);
+        FIReader *reader = identification.reader();
+        FIGetByte(reader);
+        FIRefinement r = FIRefineText(reader, kText, true);
+        EXPECT_EQ(r.id, c.expected) << c.what;
+        EXPECT_EQ(obj.bytesRead, c.bytesRead) << c.what;
+        EXPECT_EQ(FIReaderTell(reader), 1u) << c.what;  // the reader stands where it stood
+    }
+}
+
 // Inside an identification the head is already held: the rules read it
 // from there and give the same answers.
 TEST(TextRefine, SameAnswersFromTheDriversHead) {
