@@ -217,7 +217,16 @@ IOObject *OpenPathObject(const char *path, int *error) {
 
 IOObject *OpenStatedPathObject(const char *path, uint64_t size, int *error) {
     int fd = OpenForReading(path, error);
-    return fd < 0 ? nullptr : FileObject(NewSource(fd, size, error), path, error);
+    if (fd < 0) return nullptr;
+    std::shared_ptr<FileSource> source = NewSource(fd, size, error);
+    // What replaced the file since the caller's look is refused by the read
+    // of the first block, which identification makes first anyway; an empty
+    // file is not read at all.
+    if (source != nullptr && size > 0 && source->LoadHead() != 0) {
+        *error = UnreadableError(errno);
+        return nullptr;
+    }
+    return FileObject(std::move(source), path, error);
 }
 
 IOObject *OpenRegularPathObject(const char *path, int *error) {

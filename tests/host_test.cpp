@@ -308,8 +308,9 @@ TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
     ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
 
     // asRegular: refused the same way when the caller says the path names a
-    // regular file (what its first read finds: a folder, a FIFO), which
-    // devices are not: a caller that says so is believed.
+    // regular file, or has stat'ed one there (what its first read finds: a
+    // folder, a FIFO), which devices are not: a caller that says so is
+    // believed.
     const struct {
         std::string path;
         int error;
@@ -330,6 +331,12 @@ TEST(Host, BadPathsFailAtOnceWithoutBlocking) {
             EXPECT_NE(f.err, 0) << c.path << " spec " << type;
             EXPECT_EQ(f.io, nullptr) << c.path << " spec " << type;
             EXPECT_EQ(IOLastOpenError(), c.error) << c.path << " spec " << type;
+        }
+        if (c.asRegular) {
+            IOStatedPathSpec stated{c.path.c_str(), 1};  // what a stat just before found
+            Opened f(IOSPEC_STATED_PATH, &stated);
+            EXPECT_EQ(f.io, nullptr) << c.path << " stated";
+            EXPECT_EQ(IOLastOpenError(), c.error) << c.path << " stated";
         }
         uint16_t id = 77;
         EXPECT_EQ(FIIdFile(IOSPEC_PATH, c.path.c_str(), 0, &id), 0xFFFF) << c.path;

@@ -40,7 +40,9 @@ extern "C" {
    block). */
 
 /* A path that the caller has just found, by stat, to be a regular file of
-   `size` bytes: the host opens it without asking the system again. */
+   `size` bytes: the host opens it without asking the system again. Unless
+   the size is 0 it reads the file's first block at once, which refuses
+   what has since become a folder or a FIFO as IOSPEC_PATH does. */
 typedef struct IOStatedPathSpec {
     const char *path;
     uint64_t    size;
