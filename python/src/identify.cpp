@@ -55,12 +55,15 @@ Outcome OpenAndRun(uint32_t specType, const void *spec, uint32_t flags) {
 
 Outcome IdentifyPath(const char *path, uint32_t flags) {
     // Look before opening: opening some devices already does something.
-    // The host opens without blocking and refuses all but a regular file, so
-    // a path that turns into a FIFO meanwhile is not waited on either.
+    // What the look found goes to the host, which need not look again: it
+    // opens without blocking and refuses what its first read finds to be a
+    // folder or a FIFO, so a path that turns into one meanwhile is not
+    // waited on either.
     struct stat st;
     if (::stat(path, &st) != 0) return Failed(errno);
     if (int refusal = RefusalFor(st.st_mode); refusal != 0) return Failed(refusal);
-    return OpenAndRun(IOSPEC_PATH, path, flags);
+    IOStatedPathSpec spec{path, static_cast<uint64_t>(st.st_size)};
+    return OpenAndRun(IOSPEC_STATED_PATH, &spec, flags);
 }
 
 Outcome IdentifyMemory(const void *data, uint32_t size, uint32_t flags) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 #include "fi/fi_host.h"
 
@@ -12,12 +13,10 @@ namespace fipy {
 namespace {
 
 constexpr uint16_t kNameSize = 256;
-constexpr uint16_t kCheckerNameSize = 64;
-constexpr uint16_t kRuleNameSize = 128;
 constexpr const char *kNotRegularMessage = "Not a regular file";
 
-const char *BasisWord(const FIExplanation &why) {
-    switch (why.decidedBy) {
+const char *BasisWord(uint16_t decidedBy) {
+    switch (decidedBy) {
         case FI_DECIDED_ENTRY: return "entry";
         case FI_DECIDED_CHECKER: return "checker";
         case FI_DECIDED_TEXT: return "text";
@@ -27,25 +26,45 @@ const char *BasisWord(const FIExplanation &why) {
 }
 
 // Names of the FI_CHARSET_... values, as IANA (and Python's codecs) spell them.
-py::object CharsetName(uint16_t charset) {
+const char *CharsetWord(uint16_t charset) {
     static constexpr const char *kNames[] = {nullptr, "us-ascii", "utf-8", "utf-16le", "utf-16be", "utf-32le",
                                              "utf-32be"};
-    if (charset >= std::size(kNames) || kNames[charset] == nullptr) return py::none();
-    return py::str(kNames[charset]);
+    return charset < std::size(kNames) ? kNames[charset] : nullptr;
 }
 
-py::object RuleName(uint16_t rule) {
-    if (rule == 0) return py::none();
-    char name[kRuleNameSize] = "";
-    if (FIGetRuleName(rule, name, sizeof name) <= 0) return py::none();
-    return py::str(name);
+// The strings of answers, each made once and kept for the life of the
+// process: a batch of thousands of files holds a few dozen names, and a new
+// string for every field of every answer was much of what making the answers
+// cost. Only called with the GIL held, which guards the table. A string is
+// kept under its kind and number; nullptr where the library has none (the
+// answer's field is then None).
+enum class Kind : uint32_t { kName, kMediaType, kBasis, kChecker, kRule, kCharset };
+
+const char *LibraryString(Kind kind, uint16_t number, char *buffer, size_t size) {
+    switch (kind) {
+        case Kind::kName: FIGetIDString(number, buffer, size); return buffer;
+        case Kind::kMediaType: return UTGetMediaType(number);
+        case Kind::kBasis: return BasisWord(number);
+        case Kind::kChecker: return number != 0 && FIGetCheckerName(number, buffer, size) > 0 ? buffer : nullptr;
+        case Kind::kRule: return number != 0 && FIGetRuleName(number, buffer, size) > 0 ? buffer : nullptr;
+        case Kind::kCharset: return CharsetWord(number);
+    }
+    return nullptr;
 }
 
-py::object CheckerName(uint16_t checker) {
-    if (checker == 0) return py::none();
-    char name[kCheckerNameSize] = "";
-    if (FIGetCheckerName(checker, name, sizeof name) <= 0) return py::none();
-    return py::str(name);
+py::object Kept(Kind kind, uint16_t number) {
+    static std::unordered_map<uint32_t, PyObject *> kept;  // never freed: the strings outlive every caller
+    uint32_t key = (uint32_t(kind) << 16) | number;
+    auto found = kept.find(key);
+    if (found == kept.end()) {
+        char buffer[kNameSize] = "";
+        const char *text = LibraryString(kind, number, buffer, sizeof buffer);
+        PyObject *string = text == nullptr ? nullptr : PyUnicode_FromString(text);
+        if (text != nullptr && string == nullptr) throw py::error_already_set();
+        found = kept.emplace(key, string).first;
+    }
+    if (found->second == nullptr) return py::none();
+    return py::reinterpret_borrow<py::object>(found->second);
 }
 
 py::object EntryNumber(uint16_t entry) {
@@ -56,12 +75,10 @@ py::object EntryNumber(uint16_t entry) {
 }  // namespace
 
 py::tuple AnswerTuple(const Outcome &outcome) {
-    char name[kNameSize] = "";
-    FIGetIDString(outcome.id, name, sizeof name);
     const FIExplanation &why = outcome.why;
-    return py::make_tuple(outcome.id, py::str(name), py::str(UTGetMediaType(outcome.id)), py::str(BasisWord(why)),
-                          EntryNumber(why.entry), CheckerName(why.checker), RuleName(why.rule),
-                          CharsetName(why.charset), why.entriesRun);
+    return py::make_tuple(outcome.id, Kept(Kind::kName, outcome.id), Kept(Kind::kMediaType, outcome.id),
+                          Kept(Kind::kBasis, why.decidedBy), EntryNumber(why.entry), Kept(Kind::kChecker, why.checker),
+                          Kept(Kind::kRule, why.rule), Kept(Kind::kCharset, why.charset), why.entriesRun);
 }
 
 py::object FailureException(int error, py::handle filename) {
