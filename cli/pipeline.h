@@ -30,7 +30,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -42,6 +41,7 @@
 
 #include "options.h"
 #include "outcome.h"
+#include "place_key.h"
 #include "progress.h"
 #include "reporter.h"
 #include "walk_task.h"
@@ -90,17 +90,19 @@ private:
         bool claimed = false;               // a thread has taken it on
         bool done = false;
     };
-    // A ready piece and its place, which the queue compares without going
-    // through the piece: claims are made under the lock, on pieces long
-    // out of the cache.
+    // A ready piece, its place and the place's key, which the queue
+    // compares without going through the piece, and mostly without reading
+    // the place: claims are made under the lock, on pieces long out of the
+    // cache.
     struct Ready {
         const uint64_t *place;
         size_t depth;
         Piece *piece;
+        PlaceKey key;
     };
     struct LaterPlace {
         bool operator()(const Ready &a, const Ready &b) const {
-            return std::lexicographical_compare(b.place, b.place + b.depth, a.place, a.place + a.depth);
+            return PlaceBefore(b.key, {b.place, b.depth}, a.key, {a.place, a.depth});
         }
     };
     using ReadyQueue = std::priority_queue<Ready, std::vector<Ready>, LaterPlace>;

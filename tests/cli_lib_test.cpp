@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -29,6 +30,7 @@
 #include "format_name.h"
 #include "identify.h"
 #include "options.h"
+#include "place_key.h"
 #include "progress.h"
 #include "standard_input.h"
 #include "summary.h"
@@ -148,6 +150,37 @@ TEST(CliOptions, HelpAndManPageAgreeWithTheParser) {
 
 // A walked path is its folder's path and the entry's name with one slash
 // between, as the walk on one thread and find(1) write it.
+// The window's places compared by their keys come in the order the places
+// themselves give, lexicographic: over places that end where others go on,
+// deeper than the key holds, and with values at and about the edges of each
+// lane, where a key must leave the decision to the places.
+TEST(CliWalk, PlaceKeysOrderAsThePlacesDo) {
+    const uint64_t edges[] = {0, 1, 2, 65532, 65533, 65534, 65535, 65536, 0xFFFFFFFDull, 0xFFFFFFFEull,
+                              0xFFFFFFFFull, 0x100000000ull, UINT64_MAX - 1, UINT64_MAX};
+    std::mt19937_64 random(15);
+    auto value = [&] { return random() % 3 == 0 ? edges[random() % std::size(edges)] : random() % 4; };
+    std::vector<std::vector<uint64_t>> places;
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<uint64_t> place(1 + random() % 10);
+        for (uint64_t &level : place) level = value();
+        places.push_back(place);
+        if (random() % 4 == 0) places.push_back(std::vector<uint64_t>(place.begin(), place.end() - 1));  // a prefix
+        if (random() % 4 == 0) {  // the same but the last level, which ties every key lane before it
+            place.back() = value();
+            places.push_back(place);
+        }
+    }
+    int wrong = 0;
+    for (size_t i = 0; i < places.size(); ++i) {
+        for (size_t j : {i, (i + 1) % places.size(), size_t(random() % places.size())}) {
+            const auto &a = places[i], &b = places[j];
+            bool expected = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+            wrong += fid::PlaceBefore(fid::KeyOfPlace(a), a, fid::KeyOfPlace(b), b) != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(CliWalk, JoinPathPutsOneSlashBetween) {
     struct Case {
         const char *folder, *name, *path;
