@@ -169,7 +169,7 @@ void Pipeline::Append(std::unique_ptr<Piece> piece) {
 void Pipeline::PublishLocked(Piece *first, Piece *last) {
     size_t count = 0;
     for (Piece *p = first;; p = p->next.get()) {
-        (p->task ? readySteps_ : readyRuns_).push({p->place.data(), p->place.size(), p, KeyOfPlace(p->place)});
+        (p->task ? readySteps_ : readyRuns_).push({KeyOfPlace(p->place), p});
         ++count;
         if (p == last) break;
     }

@@ -90,19 +90,17 @@ private:
         bool claimed = false;               // a thread has taken it on
         bool done = false;
     };
-    // A ready piece, its place and the place's key, which the queue
-    // compares without going through the piece, and mostly without reading
-    // the place: claims are made under the lock, on pieces long out of the
-    // cache.
+    // A ready piece and its place's key, which the queue compares without
+    // going through the piece but where two keys tie: claims are made under
+    // the lock, on pieces long out of the cache.
     struct Ready {
-        const uint64_t *place;
-        size_t depth;
-        Piece *piece;
         PlaceKey key;
+        Piece *piece;
     };
     struct LaterPlace {
         bool operator()(const Ready &a, const Ready &b) const {
-            return PlaceBefore(b.key, {b.place, b.depth}, a.key, {a.place, a.depth});
+            if (KeysTell(a.key, b.key)) return KeyBefore(b.key, a.key);
+            return PlaceBefore(b.key, b.piece->place, a.key, a.piece->place);
         }
     };
     using ReadyQueue = std::priority_queue<Ready, std::vector<Ready>, LaterPlace>;

@@ -155,7 +155,7 @@ TEST(CliOptions, HelpAndManPageAgreeWithTheParser) {
 // deeper than the key holds, and with values at and about the edges of each
 // lane, where a key must leave the decision to the places.
 TEST(CliWalk, PlaceKeysOrderAsThePlacesDo) {
-    const uint64_t edges[] = {0, 1, 2, 65532, 65533, 65534, 65535, 65536, 0xFFFFFFFDull, 0xFFFFFFFEull,
+    const uint64_t edges[] = {0, 1, 2, 32765, 32766, 32767, 65532, 65533, 65534, 65535, 65536, 0xFFFFFFFDull, 0xFFFFFFFEull,
                               0xFFFFFFFFull, 0x100000000ull, UINT64_MAX - 1, UINT64_MAX};
     std::mt19937_64 random(15);
     auto value = [&] { return random() % 3 == 0 ? edges[random() % std::size(edges)] : random() % 4; };
