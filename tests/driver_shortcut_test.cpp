@@ -16,6 +16,7 @@
 #include "fi/fi_host.h"
 #include "io/head_cache.h"
 #include "io/reader.h"
+#include "signature/extended_table.h"
 #include "signature/interpreter.h"
 #include "signature/table.h"
 #include "support/corpus.h"
@@ -230,6 +231,36 @@ TEST(DriverShortcut, EntriesRunningOffTheEndLeaveAllAsRunningThem) {
         }
     }
     EXPECT_GT(checked, 300u);
+}
+
+// The strong signatures of the extended table are not run either where
+// their tests go on past the end of a file the head holds whole: each must
+// fail there when run (where the reader is left does not matter: each
+// positions it first, and the classic walk after them starts at 0).
+TEST(DriverShortcut, ExtendedEntriesRunningOffTheEndFail) {
+    size_t checked = 0;
+    for (size_t e = 0; e < FIExtendedEntryCount; ++e) {
+        const FIEntryHead &head = FIExtendedEntryHeads[e];
+        if (head.tested == 0) continue;
+        const uint32_t end = head.offset + head.tested;
+        std::vector<uint8_t> passing(end, 'a');
+        for (size_t i = 0; i < head.tested; ++i) passing[head.offset + i] = Satisfying(head.bytes[i])[0];
+        for (uint32_t length : {0u, 1u, head.offset / 2, head.offset, end - 1, head.offset - 1}) {
+            if (length >= end) continue;
+            std::vector<uint8_t> bytes(passing.begin(), passing.begin() + length);
+            fitest::CountingObject obj(bytes, "x");
+            fitest::InIdentification id(&obj.io);
+            FIHeadCacheFill(id.ctx.head, kReaderWindowSize);
+            if (!FIEntryRunsOffTheEnd(head, id.ctx.head) ||
+                FIHeadFailingPosition(head, id.ctx.head.bytes, id.ctx.head.length) != 0)
+                continue;
+            uint8_t classId[16] = {};
+            EXPECT_EQ(FIMatchSignature(FIExtendedTable + FIExtendedEntryStarts[e], id.reader(), "\0\0\0", 0, classId), 0)
+                << "extended entry " << e << ", " << length << " bytes";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 200u);
 }
 
 // An entry the head leaves out must fail when run, and leave the reader

@@ -1,4 +1,5 @@
 #include "api/extended_hook.h"
+#include "api/entry_off_the_end.h"
 
 #include <bit>
 
@@ -30,8 +31,12 @@ FIRefinement FirstAnswer(const FIRuleContext &file, const uint64_t *entries) {
             size_t i = w * 64 + size_t(std::countr_zero(bits));
             if (i >= FIExtendedEntryCount) break;
             // Every extended entry positions first, so one that fails on the
-            // head leaves nothing behind for the next.
-            if (FIHeadFailingPosition(FIExtendedEntryHeads[i], file.head->bytes, file.head->length) != 0) continue;
+            // head leaves nothing behind for the next; nor does one whose
+            // tests go on past the end of a file the head holds whole (an
+            // empty file, or one shorter than a test at 36 or 128).
+            const FIEntryHead &head = FIExtendedEntryHeads[i];
+            if (FIHeadFailingPosition(head, file.head->bytes, file.head->length) != 0) continue;
+            if (head.tested != 0 && FIEntryRunsOffTheEnd(head, *file.head)) continue;
             const uint8_t *entry = FIExtendedTable + FIExtendedEntryStarts[i];
             uint16_t id = FIMatchSignature(entry, file.reader, file.extension, file.isStorage, file.classId);
             if (id != 0) return {id, FIExtendedEntryRules[i], FI_CHARSET_NONE};
