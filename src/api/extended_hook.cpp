@@ -1,8 +1,8 @@
 #include "api/extended_hook.h"
-#include "api/entry_off_the_end.h"
 
 #include <bit>
 
+#include "api/entry_off_the_end.h"
 #include "checkers/executables/executables.h"
 #include "checkers/extended.h"
 #include "fi/fi.h"
