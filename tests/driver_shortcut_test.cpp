@@ -245,8 +245,10 @@ TEST(DriverShortcut, ExtendedEntriesRunningOffTheEndFail) {
         const uint32_t end = head.offset + head.tested;
         std::vector<uint8_t> passing(end, 'a');
         for (size_t i = 0; i < head.tested; ++i) passing[head.offset + i] = Satisfying(head.bytes[i])[0];
-        for (uint32_t length : {0u, 1u, head.offset / 2, head.offset, end - 1, head.offset - 1}) {
-            if (length >= end) continue;
+        // The whole passing run as well: it goes on to the end of the tests
+        // without running past it, and the shortcut must not take it.
+        for (uint32_t length : {0u, 1u, head.offset / 2, head.offset, end - 1, head.offset - 1, end}) {
+            if (length > end) continue;
             std::vector<uint8_t> bytes(passing.begin(), passing.begin() + length);
             fitest::CountingObject obj(bytes, "x");
             fitest::InIdentification id(&obj.io);
