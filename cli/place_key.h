@@ -16,9 +16,11 @@ namespace fid {
 // keys without it are equal places. Set only where the lanes above it agree
 // with a place that the key holds whole, which then ends first: the bit
 // orders the two as their places do.
+inline constexpr uint64_t kPlaceKeyNotWhole = 1;
+
 struct PlaceKey {
     uint64_t high = 0, low = 0;
-    bool Whole() const { return (low & 1) == 0; }
+    bool Whole() const { return (low & kPlaceKeyNotWhole) == 0; }
 };
 
 PlaceKey KeyOfPlace(std::span<const uint64_t> place);

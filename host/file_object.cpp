@@ -204,6 +204,21 @@ IOObject *FileObject(std::shared_ptr<FileSource> source, const char *path, int *
 // system's reason.
 int UnreadableError(int readError) { return readError == ESPIPE ? ENOTSUP : readError; }
 
+// A path the caller has looked at, of `size` bytes (kSizeUnknown: found
+// by reading): what replaced the file since is refused as OpenPathObject
+// refuses it, by the read of the first block, which identification makes
+// first anyway; a file the caller saw empty is not read at all.
+IOObject *OpenReadingTheHead(const char *path, uint64_t size, int *error) {
+    int fd = OpenForReading(path, error);
+    if (fd < 0) return nullptr;
+    std::shared_ptr<FileSource> source = NewSource(fd, size, error);
+    if (source != nullptr && size != 0 && source->LoadHead() != 0) {
+        *error = UnreadableError(errno);
+        return nullptr;
+    }
+    return FileObject(std::move(source), path, error);
+}
+
 }  // namespace
 
 IOObject *OpenPathObject(const char *path, int *error) {
@@ -216,30 +231,9 @@ IOObject *OpenPathObject(const char *path, int *error) {
 }
 
 IOObject *OpenStatedPathObject(const char *path, uint64_t size, int *error) {
-    int fd = OpenForReading(path, error);
-    if (fd < 0) return nullptr;
-    std::shared_ptr<FileSource> source = NewSource(fd, size, error);
-    // What replaced the file since the caller's look is refused by the read
-    // of the first block, which identification makes first anyway; an empty
-    // file is not read at all.
-    if (source != nullptr && size > 0 && source->LoadHead() != 0) {
-        *error = UnreadableError(errno);
-        return nullptr;
-    }
-    return FileObject(std::move(source), path, error);
+    return OpenReadingTheHead(path, size, error);
 }
 
-IOObject *OpenRegularPathObject(const char *path, int *error) {
-    int fd = OpenForReading(path, error);
-    if (fd < 0) return nullptr;
-    std::shared_ptr<FileSource> source = NewSource(fd, kSizeUnknown, error);
-    // What replaced the file since the caller looked is refused as
-    // OpenPathObject refuses it, by the first read it makes anyway.
-    if (source != nullptr && source->LoadHead() != 0) {
-        *error = UnreadableError(errno);
-        return nullptr;
-    }
-    return FileObject(std::move(source), path, error);
-}
+IOObject *OpenRegularPathObject(const char *path, int *error) { return OpenReadingTheHead(path, kSizeUnknown, error); }
 
 }  // namespace fihost

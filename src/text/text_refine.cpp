@@ -135,8 +135,10 @@ FIRefinement RefineHead(const uint8_t *bytes, uint32_t length, bool wholeFile, u
 std::optional<bool> EndsWithTheTextHead(FIReader *reader) {
     uint32_t at = FIReaderTell(reader);
     std::optional<bool> ends;
-    if (FIReaderSeek(reader, 0, IOSEEK_END) == 0 && FIReaderTell(reader) >= kTextHeadSize)
-        ends = FIReaderTell(reader) == kTextHeadSize;
+    if (FIReaderSeek(reader, 0, IOSEEK_END) == 0) {
+        uint32_t size = FIReaderTell(reader);
+        if (size >= kTextHeadSize) ends = size == kTextHeadSize;
+    }
     FIReaderSeek(reader, at, IOSEEK_SET);
     return ends;
 }
