@@ -40,8 +40,12 @@ void IdentifyObject(IOObject *io, bool withEvidence, Outcome &outcome) {
     outcome.id = id;
     outcome.name = FormatName(id);
     outcome.mediaType = UTGetMediaType(id);
+    // The size is evidence (the bytes the text heuristic saw, a report's
+    // totals): a plain listing does not ask, which on a file longer than
+    // its first block is a system call of its own.
+    if (!withEvidence) return;
     outcome.size = ObjectSize(io);
-    if (withEvidence) FillEvidence(outcome);
+    FillEvidence(outcome);
 }
 
 // name: the file name the object reports, so that extensions still count.

@@ -73,7 +73,7 @@ struct Outcome {
     // no outcome copies them.
     std::string_view evidence;
     const char *warning = nullptr; // kWarning...; null when none
-    uint64_t size = 0;             // bytes in the object identified
+    uint64_t size = 0;             // bytes in the object identified; with the evidence only
 };
 
 // "signature", "checker", "extension", "text", "rule", "nothing" or "failed".
