@@ -33,9 +33,12 @@ bool ListsItsReader(const std::string &path) {
 }
 
 // Tries for the window's lock this many times before sleeping on it: it is
-// held for a few hundred nanoseconds at a time, far less than a sleep and
-// a wake-up cost, and on a big walk every worker takes it once a folder.
-constexpr int kLockSpins = 200;
+// held for a microsecond or two at a time, far less than a sleep and a
+// wake-up cost (on a virtual machine some 150 us), and on a big walk every
+// worker takes it once a folder. With 15 workers, 200 tries still left one
+// sleep on it per 150 files, and the run a twentieth slower; some tens of
+// microseconds of trying leave only the sleeps a run has anyway.
+constexpr int kLockSpins = 2000;
 
 // Tells the processor that this thread is spinning, where it has a way to.
 inline void SpinPause() {
