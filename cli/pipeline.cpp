@@ -302,8 +302,9 @@ Pipeline::Piece *Pipeline::ClaimLocked() {
 
 // A full window is read further only at its front, which keeps the output
 // moving however far the rest has got.
-// The rest of a folder read already reads nothing further: it is taken
-// whatever the window holds.
+// The parts of a big folder read already read nothing further: they are
+// taken whatever the window holds, each once every ready run before it is
+// claimed, as any step is.
 bool Pipeline::MayReadFurther(const Piece *step) const {
     return unwritten_ < windowLimit_ || step == front_.get() || step->task->ReadsNothing();
 }

@@ -19,9 +19,10 @@ struct FolderListing {
 
 namespace {
 
-// Entries a step turns into inputs at most: the rest of a bigger folder is
-// a step of its own, so that a folder of thousands of files has its first
-// runs identified, on other threads, while the rest are still being made.
+// Entries a step turns into inputs at most: each further part of a bigger
+// folder is a step of its own, all of them ready once the folder is read,
+// so that workers make the inputs of a folder of thousands of files side by
+// side rather than each part after the one before.
 constexpr size_t kEntriesPerStep = 1024;
 
 bool BeingWalked(const Ancestry *ancestor, const FolderToRead &folder) {
@@ -63,20 +64,19 @@ std::vector<WalkItem> Entries(const std::string &folderPath, const FolderEntries
     return items;
 }
 
-// A part of a big folder's entries from `from` on, and a step for the rest
-// after it.
-std::vector<WalkItem> PartOf(const std::shared_ptr<const FolderListing> &listing, size_t from, const WalkTask &task,
-                             const WalkRules &rules) {
+// The first part of a big folder's entries, and a step for each part after it.
+std::vector<WalkItem> FirstPartOf(const std::shared_ptr<const FolderListing> &listing, const WalkTask &task,
+                                  const WalkRules &rules) {
     size_t count = listing->entries.Count();
-    size_t end = std::min(count, from + kEntriesPerStep);
     std::vector<WalkItem> items =
-        Entries(listing->path, listing->entries, from, end, listing->sizesAsRead, listing->self, task, rules);
-    if (end < count) {
-        auto rest = std::make_unique<WalkTask>();
-        rest->listing = listing;
-        rest->from = end;
-        rest->startDevice = task.startDevice;
-        items.push_back({Input{}, std::move(rest)});
+        Entries(listing->path, listing->entries, 0, kEntriesPerStep, listing->sizesAsRead, listing->self, task, rules);
+    for (size_t from = kEntriesPerStep; from < count; from += kEntriesPerStep) {
+        auto part = std::make_unique<WalkTask>();
+        part->listing = listing;
+        part->from = from;
+        part->to = std::min(count, from + kEntriesPerStep);
+        part->startDevice = task.startDevice;
+        items.push_back({Input{}, std::move(part)});
     }
     return items;
 }
@@ -95,7 +95,11 @@ WalkTask WalkTask::Root(const std::string &path, const struct stat &st) {
 
 std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
     WalkRules rules(options, task.startDevice);
-    if (task.listing != nullptr) return PartOf(task.listing, task.from, task, rules);
+    if (task.listing != nullptr) {
+        const FolderListing &listing = *task.listing;
+        return Entries(listing.path, listing.entries, task.from, task.to, listing.sizesAsRead, listing.self, task,
+                       rules);
+    }
     FolderToRead folder;
     if (task.isRoot) {
         folder = FolderToRead{std::move(task.path), task.rootDev, task.rootIno, {}};
@@ -117,7 +121,7 @@ std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
         return Entries(folder.path, entries, 0, entries.Count(), sizesAsRead, self, task, rules);
     auto listing = std::make_shared<const FolderListing>(
         FolderListing{std::move(folder.path), std::move(entries), sizesAsRead, std::move(self)});
-    return PartOf(listing, 0, task, rules);
+    return FirstPartOf(listing, task, rules);
 }
 
 }  // namespace fid

@@ -33,10 +33,11 @@ struct WalkTask {
     ino_t rootIno = 0;
     dev_t startDevice = 0;                    // the file system the walk started on (-x)
     std::shared_ptr<const Ancestry> parent;   // null for a root
-    // Set for the rest of a big folder read already: its entries from
-    // `from` on, which the step turns into inputs a part at a time.
+    // Set for a part of a big folder read already: its entries [from, to),
+    // which the step turns into inputs.
     std::shared_ptr<const FolderListing> listing;
     size_t from = 0;
+    size_t to = 0;
 
     static WalkTask Root(const std::string &path, const struct stat &st);
     // Whether the step only turns entries read already into inputs, and so
