@@ -171,11 +171,15 @@ void Pipeline::Append(std::unique_ptr<Piece> piece) {
 // a folder.
 void Pipeline::PublishLocked(Piece *first, Piece *last) {
     size_t count = 0;
+    publishedRuns_.clear();
+    publishedSteps_.clear();
     for (Piece *p = first;; p = p->next.get()) {
-        (p->task ? readySteps_ : readyRuns_).push({KeyOfPlace(p->place), p});
+        (p->task ? publishedSteps_ : publishedRuns_).push_back({KeyOfPlace(p->place), p});
         ++count;
         if (p == last) break;
     }
+    readyRuns_.PutIn(publishedRuns_);
+    readySteps_.PutIn(publishedSteps_);
     size_t woken = std::min<size_t>(count, idleWorkers_);
     for (size_t i = 0; i < woken; ++i) workAvailable_.notify_one();
     for (size_t started = woken; started < count && MayStartWorkerLocked(); ++started)

@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <queue>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +42,7 @@
 #include "outcome.h"
 #include "place_key.h"
 #include "progress.h"
+#include "ready_queue.h"
 #include "reporter.h"
 #include "walk_task.h"
 
@@ -103,7 +103,7 @@ private:
             return PlaceBefore(b.key, b.piece->place, a.key, a.piece->place);
         }
     };
-    using ReadyQueue = std::priority_queue<Ready, std::vector<Ready>, LaterPlace>;
+    using ReadyPieces = ReadyQueue<Ready, LaterPlace>;
     // What a taken step stands for: its leading inputs, identified by the
     // worker that took it, and the pieces that follow them.
     struct Expansion {
@@ -161,8 +161,10 @@ private:
     std::unique_ptr<Piece> front_;     // the window, in input order
     Piece *back_ = nullptr;
     uint64_t nextPlace_ = 0;           // of the next piece the producer appends
-    ReadyQueue readyRuns_;
-    ReadyQueue readySteps_;
+    ReadyPieces readyRuns_;
+    ReadyPieces readySteps_;
+    std::vector<Ready> publishedRuns_;   // what a publish puts in each queue, kept for their room
+    std::vector<Ready> publishedSteps_;
     size_t held_ = 0;                  // inputs and untaken steps in the window
     size_t unwritten_ = 0;             // outcomes (at least one a piece) done but not yet written
     size_t stepsLeft_ = 0;             // steps not yet taken

@@ -31,6 +31,7 @@
 #include "identify.h"
 #include "options.h"
 #include "place_key.h"
+#include "ready_queue.h"
 #include "progress.h"
 #include "standard_input.h"
 #include "summary.h"
@@ -179,6 +180,56 @@ TEST(CliWalk, PlaceKeysOrderAsThePlacesDo) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The window's two ready queues, runs and steps, as a walk fills them: a
+// claim takes the earlier of their earliest pieces, a claimed step puts in
+// the pieces it comes to (its place and one more level, one after another,
+// each a run or a step), which in the other queue go in among the pieces
+// already there. Each queue gives the earliest of what it holds, as a set
+// ordering the same places does.
+TEST(CliWalk, ReadyQueuesGiveTheEarliestPlaceFirst) {
+    using Place = std::vector<uint64_t>;
+    struct Later {
+        bool operator()(const Place &a, const Place &b) const { return b < a; }
+    };
+    struct Kind {
+        fid::ReadyQueue<Place, Later> queue;
+        std::set<Place> places;
+        std::vector<Place> putIn;
+    };
+    Kind kinds[2];   // runs, steps
+    std::mt19937 random(15);
+    auto expand = [&](const Place &step) {
+        for (Kind &kind : kinds) kind.putIn.clear();
+        uint64_t count = random() % 10;
+        for (uint64_t i = 0; i < count; ++i) {
+            Place place = step;
+            place.push_back(i);
+            Kind &kind = kinds[step.size() < 7 && random() % 2 == 0 ? 1 : 0];
+            kind.putIn.push_back(place);
+            kind.places.insert(place);
+        }
+        for (Kind &kind : kinds) kind.queue.PutIn(kind.putIn);
+    };
+    for (uint64_t root = 0; root < 30; ++root) expand({root});
+    size_t claims = 0;
+    for (; claims < 20000 && !(kinds[0].places.empty() && kinds[1].places.empty()); ++claims) {
+        for (Kind &kind : kinds) {
+            ASSERT_EQ(kind.queue.size(), kind.places.size());
+            if (!kind.places.empty()) {
+                ASSERT_EQ(kind.queue.top(), *kind.places.begin());
+            }
+        }
+        bool step = kinds[0].places.empty() ||
+                    (!kinds[1].places.empty() && *kinds[1].places.begin() < *kinds[0].places.begin());
+        Kind &kind = kinds[step ? 1 : 0];
+        Place claimed = kind.queue.top();
+        kind.queue.pop();
+        kind.places.erase(kind.places.begin());
+        if (step) expand(claimed);
+    }
+    EXPECT_GT(claims, 1000u) << "the walk took too few steps to test anything";
 }
 
 TEST(CliWalk, JoinPathPutsOneSlashBetween) {
