@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -190,12 +191,20 @@ TEST(CliWalk, PlaceKeysOrderAsThePlacesDo) {
 // ordering the same places does.
 TEST(CliWalk, ReadyQueuesGiveTheEarliestPlaceFirst) {
     using Place = std::vector<uint64_t>;
+    // Compared value by value: a big-endian build's library compares such
+    // vectors with memcmp, which GCC 12 then warns of wrongly.
+    struct Earlier {
+        bool operator()(const Place &a, const Place &b) const {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                [](uint64_t x, uint64_t y) { return x < y; });
+        }
+    };
     struct Later {
-        bool operator()(const Place &a, const Place &b) const { return b < a; }
+        bool operator()(const Place &a, const Place &b) const { return Earlier()(b, a); }
     };
     struct Kind {
         fid::ReadyQueue<Place, Later> queue;
-        std::set<Place> places;
+        std::set<Place, Earlier> places;
         std::vector<Place> putIn;
     };
     Kind kinds[2];   // runs, steps
@@ -222,7 +231,7 @@ TEST(CliWalk, ReadyQueuesGiveTheEarliestPlaceFirst) {
             }
         }
         bool step = kinds[0].places.empty() ||
-                    (!kinds[1].places.empty() && *kinds[1].places.begin() < *kinds[0].places.begin());
+                    (!kinds[1].places.empty() && Earlier()(*kinds[1].places.begin(), *kinds[0].places.begin()));
         Kind &kind = kinds[step ? 1 : 0];
         Place claimed = kind.queue.top();
         kind.queue.pop();
