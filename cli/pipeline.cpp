@@ -58,6 +58,22 @@ void Relock(std::unique_lock<std::mutex> &lock) {
     lock.lock();
 }
 
+// ThreadSanitizer knows one table of descriptors for the whole process:
+// given tables of their own, two workers' descriptors of the same number
+// would look to it like one descriptor both use without synchronisation.
+// Under it the workers share the process's table.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 // Every open file holds a reference to its opener's credentials, taken
 // and dropped on one shared count when the threads share them: with many
 // workers opening and closing, that count's cache line goes from processor
@@ -256,7 +272,7 @@ void Pipeline::Work(unsigned self) {
     // A descriptor table of its own: the opens and closes of many workers
     // would otherwise queue on the one lock of the process's table. Where
     // that cannot be had, the worker shares the process's table as before.
-    ::unshare(CLONE_FILES);
+    if (!kUnderThreadSanitizer) ::unshare(CLONE_FILES);
     TakeOwnCredentials();
     std::unique_lock<std::mutex> lock(mutex_);
     WorkLocked(lock, false, self);
