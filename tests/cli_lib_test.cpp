@@ -32,8 +32,8 @@
 #include "identify.h"
 #include "options.h"
 #include "place_key.h"
-#include "ready_queue.h"
 #include "progress.h"
+#include "ready_queue.h"
 #include "standard_input.h"
 #include "summary.h"
 #include "usage.h"
@@ -150,8 +150,6 @@ TEST(CliOptions, HelpAndManPageAgreeWithTheParser) {
     }
 }
 
-// A walked path is its folder's path and the entry's name with one slash
-// between, as the walk on one thread and find(1) write it.
 // The window's places compared by their keys come in the order the places
 // themselves give, lexicographic: over places that end where others go on,
 // deeper than the key holds, and with values at and about the edges of each
@@ -241,6 +239,8 @@ TEST(CliWalk, ReadyQueuesGiveTheEarliestPlaceFirst) {
     EXPECT_GT(claims, 1000u) << "the walk took too few steps to test anything";
 }
 
+// A walked path is its folder's path and the entry's name with one slash
+// between, as the walk on one thread and find(1) write it.
 TEST(CliWalk, JoinPathPutsOneSlashBetween) {
     struct Case {
         const char *folder, *name, *path;
