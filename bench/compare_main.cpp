@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "floor_read.h"
 #include "fi/fi_host.h"
 #include "support/metered_object.h"
 
@@ -44,7 +45,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kFloorRead = 4096;   // what any identifier must at least read
 // fid opens each file as `fid -r` opens what its walk lists: known to be a
 // regular file (the list holds nothing else), on a file system whose sizes
 // are what reading finds, so that the host need not look at it first.
@@ -128,14 +128,7 @@ void Classify(UTOptionSet *set, File &f) {
 }
 
 // The least work a content identifier can do: open, read one block, close.
-void Floor(const File &f) {
-    static char block[kFloorRead];
-    int fd = open(f.path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return;
-    ssize_t got = read(fd, block, sizeof block);
-    (void)got;
-    close(fd);
-}
+void Floor(const File &f) { fibench::ReadFloor(f.path.c_str()); }
 
 // What fid's host asks of the system for this file, without identifying it.
 void IoFloor(const File &f) {

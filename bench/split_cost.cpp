@@ -28,12 +28,12 @@
 #include <vector>
 
 #include "fi/fi_host.h"
+#include "floor_read.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kFloorRead = 4096;          // what any identifier must at least read
 constexpr size_t kHeldBytes = size_t(1) << 20;
 constexpr size_t kFilesPerTurn = 64;         // as fi_compare takes turns
 constexpr int kDefaultRounds = 3;
@@ -57,14 +57,7 @@ bool ReadWhole(const std::string &path, std::vector<char> &bytes) {
     return held <= kHeldBytes;
 }
 
-void Floor(const File &f) {
-    static char block[kFloorRead];
-    int fd = ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return;
-    ssize_t got = ::read(fd, block, sizeof block);
-    (void)got;
-    ::close(fd);
-}
+void Floor(const File &f) { fibench::ReadFloor(f.path.c_str()); }
 
 void FidOnFile(const File &f) {
     uint16_t id = 0;
