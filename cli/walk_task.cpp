@@ -64,12 +64,17 @@ std::vector<WalkItem> Entries(const std::string &folderPath, const FolderEntries
     return items;
 }
 
+// The entries [from, to) of a big folder read already.
+std::vector<WalkItem> PartOf(const FolderListing &listing, size_t from, size_t to, const WalkTask &task,
+                             const WalkRules &rules) {
+    return Entries(listing.path, listing.entries, from, to, listing.sizesAsRead, listing.self, task, rules);
+}
+
 // The first part of a big folder's entries, and a step for each part after it.
 std::vector<WalkItem> FirstPartOf(const std::shared_ptr<const FolderListing> &listing, const WalkTask &task,
                                   const WalkRules &rules) {
     size_t count = listing->entries.Count();
-    std::vector<WalkItem> items =
-        Entries(listing->path, listing->entries, 0, kEntriesPerStep, listing->sizesAsRead, listing->self, task, rules);
+    std::vector<WalkItem> items = PartOf(*listing, 0, kEntriesPerStep, task, rules);
     for (size_t from = kEntriesPerStep; from < count; from += kEntriesPerStep) {
         auto part = std::make_unique<WalkTask>();
         part->listing = listing;
@@ -95,11 +100,7 @@ WalkTask WalkTask::Root(const std::string &path, const struct stat &st) {
 
 std::vector<WalkItem> TakeStep(WalkTask &task, const Options &options) {
     WalkRules rules(options, task.startDevice);
-    if (task.listing != nullptr) {
-        const FolderListing &listing = *task.listing;
-        return Entries(listing.path, listing.entries, task.from, task.to, listing.sizesAsRead, listing.self, task,
-                       rules);
-    }
+    if (task.listing != nullptr) return PartOf(*task.listing, task.from, task.to, task, rules);
     FolderToRead folder;
     if (task.isRoot) {
         folder = FolderToRead{std::move(task.path), task.rootDev, task.rootIno, {}};
