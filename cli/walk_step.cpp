@@ -5,12 +5,12 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "identify.h"
+#include "name_order.h"
 #include "sizes_as_read.h"
 
 namespace fid {
@@ -100,9 +100,7 @@ void FolderEntries::Add(std::string_view name, unsigned char type) {
 }
 
 void FolderEntries::SortByName() {
-    std::sort(entries_.begin(), entries_.end(), [this](const Entry &a, const Entry &b) {
-        return std::string_view(names_.data() + a.offset, a.size) < std::string_view(names_.data() + b.offset, b.size);
-    });
+    SortByNameBytes(entries_, [this](const Entry &e) { return std::string_view(names_.data() + e.offset, e.size); });
 }
 
 bool WalkRules::Excluded(const char *name, const std::string &path) const {
