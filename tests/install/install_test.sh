@@ -135,8 +135,14 @@ if [ $static = ON ]; then
   check "pkg-config --static fi, own host: runs" "$work/pc-own-static"
 fi
 
-# --- The installed command line tool finds its libraries.
+# --- The installed command line tool finds its libraries; self-contained
+# (FI_FID_STATIC, where the static libraries are built), it needs none but
+# the C library's.
 check "installed fid runs" bash -c "'$prefix/bin/fid' '$sample' | grep -q 'PNG image (1574)'"
+if [ "$(cache FI_FID_STATIC)" = ON ] && [ $static = ON ] && [ -z "$(cache FI_SANITIZE)" ]; then
+  check "installed fid needs neither libfi nor libstdc++" \
+    bash -c "! readelf -d '$prefix/bin/fid' | grep NEEDED | grep -E 'libfi|libstdc|libgcc_s'"
+fi
 
 if [ $failures -ne 0 ]; then
   echo "$failures failed"
