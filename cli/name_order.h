@@ -113,6 +113,17 @@ void SortGroup(Keyed<T> *group, size_t count, size_t depth, unsigned budget, con
 template <typename T, typename NameOf>
 void SortByNameBytes(std::vector<T> &items, const NameOf &nameOf) {
     using name_order::Keyed;
+    // A few names (most folders hold a few) are put in order where they
+    // are, with nothing allocated.
+    if (items.size() <= name_order::kInsertionMax) {
+        for (size_t i = 1; i < items.size(); ++i) {
+            T moving = std::move(items[i]);
+            size_t at = i;
+            for (; at > 0 && nameOf(moving) < nameOf(items[at - 1]); --at) items[at] = std::move(items[at - 1]);
+            items[at] = std::move(moving);
+        }
+        return;
+    }
     std::vector<Keyed<T>> keyed;
     keyed.reserve(items.size());
     for (T &item : items) keyed.push_back({name_order::WordAt(nameOf(item), 0), std::move(item)});

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -51,6 +52,7 @@ bool ListEntries(int fd, FolderEntries &entries) {
         if (got < 0 && errno == ENOENT) return true;
         if (got < 0) return false;
         if (got == 0) return true;
+        entries.ExpectListing(size_t(got));
         for (ssize_t at = 0; at < got;) {
             const auto *d = reinterpret_cast<const struct dirent64 *>(buffer + at);
             if (!IsDotOrDotDot(d->d_name)) entries.Add(d->d_name, d->d_type);
@@ -91,6 +93,17 @@ Input EntryStep::TakeInput(bool sizesAsRead) {
     Input input = PathInput(std::move(path), true);
     input.sizeAsRead = sizesAsRead;
     return input;
+}
+
+// The least room one entry takes in a listing: its record's fixed part, a
+// name of one byte and its NUL, rounded up to the record's alignment.
+constexpr size_t kLeastListedEntryBytes = 24;
+static_assert(offsetof(struct dirent64, d_name) + 2 <= kLeastListedEntryBytes);
+
+void FolderEntries::ExpectListing(size_t listingBytes) {
+    // A listing's names, with their NULs, take fewer bytes than the listing.
+    entries_.reserve(entries_.size() + listingBytes / kLeastListedEntryBytes);
+    names_.reserve(names_.size() + listingBytes);
 }
 
 void FolderEntries::Add(std::string_view name, unsigned char type) {

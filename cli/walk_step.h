@@ -28,6 +28,9 @@ public:
     unsigned char Type(size_t i) const { return entries_[i].type; }
 
     void Add(std::string_view name, unsigned char type);
+    // Room for every entry a listing of that many bytes can hold, so that
+    // a folder's entries grow in one step a read rather than in many.
+    void ExpectListing(size_t listingBytes);
     // In byte order of the names, as the walk visits them.
     void SortByName();
 
