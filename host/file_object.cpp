@@ -33,6 +33,10 @@ constexpr uint32_t kRoamingAlign = kHeadBlockSize / 2;
 // kept in the roaming block, where the next field of a trailer mostly is.
 constexpr uint32_t kFewBytes = 8;
 constexpr uint32_t kFewBytesLoad = 512;   // within one page when aligned to itself
+// The roaming block serves pieces up to this long (a reader's window, a
+// field); a longer piece past the head is a span wanted whole, read alone
+// rather than with the rest of a block around it.
+constexpr uint32_t kRoamingPieceMost = kRoamingBlockSize / 4;
 
 template <uint32_t N>
 struct Block {
@@ -73,8 +77,8 @@ public:
             if (pos >= end) return 0;
             if (size > end - pos) size = static_cast<uint32_t>(end - pos);
         }
-        if (size > kHeadBlockSize) return ReadDirect(pos, buffer, size, got);
         if (pos + size <= kHeadBlockSize) return Serve(blocks_.head, 0, pos, buffer, size, got);
+        if (size > kRoamingPieceMost && !blocks_.roaming.Covers(pos, size)) return ReadDirect(pos, buffer, size, got);
         if (size <= kFewBytes && !blocks_.roaming.Covers(pos, size))
             return Serve(blocks_.roaming, FewBytesStartFor(pos, size), pos, buffer, size, got, kFewBytesLoad);
         return Serve(blocks_.roaming, RoamingStartFor(pos, size), pos, buffer, size, got);

@@ -506,6 +506,26 @@ TEST(CheckerGates, EmbeddedZipProbesPastTheEndAsTheReaderWould) {
     ExpectAlike(kEmbeddedZip, inputs, kEmbeddedZip, Reads::kThroughReader);
 }
 
+// A local header at a stub end leaves the reader just past its field, as
+// probing the two places one after the other through the reader does,
+// with the head held or not, the file ending there or going on.
+TEST(CheckerGates, EmbeddedZipStandsPastTheFieldThatMatched) {
+    for (uint32_t stubEnd : {12784u, 15512u}) {
+        for (size_t size : {size_t(stubEnd) + 4, size_t(20000)}) {
+            std::string s = Text(size);
+            s.replace(stubEnd, 4, "PK\x03\x04");
+            const std::vector<uint8_t> bytes = Bytes(s);
+            const uint16_t after = size > stubEnd + 4 ? bytes[stubEnd + 4] : kEndOfData;
+            for (std::optional<uint32_t> held : {std::optional<uint32_t>{}, std::optional<uint32_t>{kHeadCacheSize}}) {
+                Outcome o = RunChecker(kEmbeddedZip, bytes, held);
+                EXPECT_EQ(o.answer, kEmbeddedZip) << stubEnd << " in " << size;
+                EXPECT_EQ(o.readerPosition, stubEnd + 4) << stubEnd << " in " << size;
+                EXPECT_EQ(o.next.front(), after) << stubEnd << " in " << size;
+            }
+        }
+    }
+}
+
 // Tagged records: every walk opens at byte 0 with the record start 0x02
 // (a leading record, a group, the final record); any other first byte and
 // it is not one, whatever records follow.

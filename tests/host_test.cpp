@@ -130,7 +130,9 @@ TEST(Host, RegularPathFindsTheSizeItIsAskedFor) {
 // Pieces anywhere in a file, of any size the reader and the head ask for,
 // are the file's bytes, whether they fall in the first block, across its
 // end, in the block that moves, across the end of that, or past the file's
-// end; with the size told and with it found when needed.
+// end, and whether a piece longer than a reader's window is read alone or
+// found in the block that moves; with the size told and with it found when
+// needed.
 TEST(Host, PiecesAnywhereAreTheFilesBytes) {
     std::string path = Temp("fi.host.pieces");
     constexpr uint32_t kFileSize = 40000;
@@ -146,7 +148,7 @@ TEST(Host, PiecesAnywhereAreTheFilesBytes) {
         ASSERT_EQ(f.err, 0);
         std::vector<char> buf(8192);
         for (uint32_t at : {0u, 4000u, 4096u, 6143u, 8190u, 12000u, 12284u, 15512u, 39990u, 40000u, 50000u}) {
-            for (uint32_t size : {1u, 100u, 2048u, 4096u, 8192u}) {
+            for (uint32_t size : {1u, 100u, 2048u, 2049u, 2732u, 4096u, 8192u}) {
                 uint32_t got = 0;
                 ASSERT_EQ(f.io->Seek(f.io, IOSEEK_SET, int32_t(at)), 0);
                 ASSERT_EQ(f.io->Read(f.io, buf.data(), size, &got), 0);

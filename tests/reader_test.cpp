@@ -280,4 +280,49 @@ TEST(Reader, FewBytesFarAwayAreAllTheHostIsAskedFor) {
     EXPECT_EQ(obj.reads, 1);
 }
 
+// A span read alone holds what FIReadAt reads there, as far as the file
+// goes, and leaves the reader at its end, whatever the window and the head
+// hold at the time; the next bytes are those the reader finds there.
+TEST(Reader, SpanAtAPlaceHoldsWhatFIReadAtReads) {
+    for (size_t size : {size_t(0), size_t(3), size_t(5000), size_t(12790), size_t(15514), size_t(20000)}) {
+        fitest::CountingObject plainObj(Sequence(size)), spanObj(Sequence(size));
+        FIReader *plain = FIReaderCreate(&plainObj.io);
+        fitest::InIdentification id(&spanObj.io);
+        FIReader *spans = id.reader();
+        uint32_t seed = uint32_t(size) + 11;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+        for (int step = 0; step < 600; ++step) {
+            std::string where = "size " + std::to_string(size) + ", step " + std::to_string(step);
+            uint32_t offset = next() % uint32_t(size + 40);
+            size_t n = 1 + next() % 3000;
+            std::vector<uint8_t> span(n);
+            size_t got = FIReadSpanAt(spans, offset, span);
+            size_t expected = offset < size ? std::min(n, size - offset) : 0;
+            ASSERT_EQ(got, expected) << where;
+            std::vector<uint8_t> want(got);
+            if (got != 0) {
+                ASSERT_TRUE(FIReadAt(plain, offset, want)) << where;
+            }
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), span.begin())) << where;
+            if (got != 0) {
+                ASSERT_EQ(FIReaderTell(spans), offset + got) << where;
+            }
+            ASSERT_EQ(FIReaderSeek(plain, FIReaderTell(spans), IOSEEK_SET), 0) << where;
+            for (int i = 0; i < 3; ++i) ASSERT_EQ(FIGetByte(spans), FIGetByte(plain)) << where << ", byte " << i;
+        }
+        FIReaderFree(plain);
+    }
+}
+
+// Far from what the reader holds, the host is asked for the span alone.
+TEST(Reader, ASpanFarAwayIsAllTheHostIsAskedFor) {
+    fitest::CountingObject obj(Sequence(20000));
+    fitest::InIdentification id(&obj.io);
+    std::vector<uint8_t> span(2732);
+    ASSERT_EQ(FIReadSpanAt(id.reader(), 12784, span), span.size());
+    EXPECT_TRUE(std::equal(span.begin(), span.end(), obj.data.begin() + 12784));
+    EXPECT_EQ(obj.bytesRead, span.size());
+    EXPECT_EQ(obj.reads, 1);
+}
+
 }  // namespace

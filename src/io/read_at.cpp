@@ -1,5 +1,7 @@
 #include "io/read_at.h"
 
+#include <algorithm>
+
 #include "io/head_cache.h"
 #include "io/held_head.h"
 
@@ -34,4 +36,18 @@ bool FIReadFewAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out) {
     // by one leaves it: past the file's end, having found no byte there.
     FIGetByte(reader);
     return false;
+}
+
+size_t FIReadSpanAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out) {
+    // A file the head holds whole ends where the head does.
+    if (const FIHeadCache *head = FIHeldHead(reader); head != nullptr && head->wholeFile)
+        out = out.first(offset < head->length ? std::min<size_t>(out.size(), head->length - offset) : 0);
+    if (InHand(reader, offset, out.size())) return FIReadAt(reader, offset, out) ? out.size() : 0;
+    IOObject *io = reader->io;
+    if (out.size() > UINT16_MAX || offset > kMaxHostOffset || io->Seek(io, IOSEEK_SET, static_cast<int32_t>(offset)) != 0)
+        return 0;
+    uint16_t got = 0;
+    if (FIRawRead(io, out.data(), static_cast<uint16_t>(out.size()), &got) != 0 || got > out.size()) return 0;
+    if (FIReaderSeek(reader, offset + got, IOSEEK_SET) != 0) return 0;
+    return got;
 }

@@ -36,6 +36,15 @@ inline bool FIReadAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out) 
 inline constexpr size_t kFewBytesAtMost = 8;
 bool FIReadFewAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out);
 
+// Up to out.size() bytes at offset, for a span a checker looks at whole
+// (two fields some thousands of bytes apart, and what lies between): where
+// neither the window nor the head holds them, the host is asked for those
+// bytes alone, so that it reads no more of the file than the span. The
+// reader is left at offset plus the count read, its window not filled
+// there. Returns the count; 0 where the host cannot be brought there or
+// fails. Fewer than asked: the file ends there.
+size_t FIReadSpanAt(FIReader *reader, uint32_t offset, std::span<uint8_t> out);
+
 // Fixed-width fields of either byte order from a block already read.
 constexpr uint16_t FILoad16(std::span<const uint8_t> b, size_t at, bool bigEndian) {
     return bigEndian ? uint16_t(b[at] << 8 | b[at + 1]) : uint16_t(b[at + 1] << 8 | b[at]);

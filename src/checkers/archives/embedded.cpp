@@ -51,12 +51,33 @@ Probe LocalHeaderAt(FIReader *r, uint32_t offset) {
     return HeaderSignature(read, value);
 }
 
-// The two stub ends lie 2,728 bytes apart: read through the reader's
-// window, both come in with the one block the host loads for the first.
 Probe LocalHeaderAtStubEnd(FIReader *r, uint32_t offset) {
     uint32_t value = 0;
     const bool read = FIReaderSeek(r, offset, IOSEEK_SET) == 0 && fiio::ReadLE32(r, &value) == 0;
     return HeaderSignature(read, value);
+}
+
+// The two stub ends lie 2,728 bytes apart: both come in with one read of
+// the bytes from the first to the end of the second's field, a third of
+// the block the host would load around them for the reader's window.
+constexpr uint32_t kFieldBytes = 4;
+constexpr uint32_t kStubEndsSpan = kKnownStubEnds[1] + kFieldBytes - kKnownStubEnds[0];
+
+// What the two probes at the stub ends come to, the first that is not a
+// mismatch, with the reader left where probing them one after the other
+// leaves it. Where the file ends inside the span, the probes it does not
+// hold are made through the reader, which finds the end as they always did.
+Probe LocalHeaderAtAStubEnd(FIReader *r) {
+    std::array<uint8_t, kStubEndsSpan> span;
+    const size_t got = FIReadSpanAt(r, kKnownStubEnds[0], span);
+    for (uint32_t offset : kKnownStubEnds) {
+        const size_t at = offset - kKnownStubEnds[0];
+        Probe p = got >= at + kFieldBytes ? HeaderSignature(true, FILoad32(span, at, false))
+                                          : LocalHeaderAtStubEnd(r, offset);
+        if (got >= at + kFieldBytes && FIReaderSeek(r, offset + kFieldBytes, IOSEEK_SET) != 0) p = Probe::kFailed;
+        if (p != Probe::kNoMatch) return p;
+    }
+    return Probe::kNoMatch;
 }
 
 Probe LocalHeaderAtStoredOffset(FIReader *r) {
@@ -114,10 +135,7 @@ uint16_t FICheckEmbeddedZip(FIReader *r) {
         FIReaderSeekPastTheEnd(r, kKnownStubEnds[0]);
         return 0;
     }
-    for (uint32_t offset : kKnownStubEnds) {
-        Probe p = LocalHeaderAtStubEnd(r, offset);
-        if (p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
-    }
+    if (Probe p = LocalHeaderAtAStubEnd(r); p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
     Probe p = LocalHeaderAtStoredOffset(r);
     if (p != Probe::kNoMatch) return p == Probe::kMatch ? kIdEmbeddedZip : 0;
     return LocalHeaderNamedByCentralDirectory(r) == Probe::kMatch ? kIdEmbeddedZip : 0;
