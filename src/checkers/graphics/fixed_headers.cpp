@@ -1,8 +1,11 @@
 // Image formats with no single magic number, told by a few header fields:
 // Windows icons and cursors, X window dumps, Netpbm images, and the
 // record-triple format whose first three records are of types 8, 9 and 10.
+#include <array>
+
 #include "checkers/checkers.h"
 #include "io/primitives.h"
+#include "io/read_at.h"
 #include "io/window_words.h"
 
 namespace {
@@ -42,6 +45,7 @@ constexpr int kRecordsChecked = 3;
 constexpr int kFirstRecordType = 8;
 constexpr int kLastRecordType = 10;
 constexpr int kRecordTypeMask = 0x7F;  // the top bit of the high byte is a flag, not part of the type
+constexpr size_t kRecordHeaderBytes = 4;   // the type word and the count of data words
 
 uint8_t LowByte(uint16_t c) { return static_cast<uint8_t>(c & 0xFF); }
 
@@ -85,11 +89,15 @@ uint16_t NetpbmAnswer(uint8_t kind) {
     }
 }
 
-// Reads one record header, marks its type and steps over its data.
+// Reads one record header, marks its type and steps over its data. The
+// header is read as a field of its own: the count of a text file's bytes
+// sends the next record thousands of bytes on, where a window's worth
+// would come in for its four bytes.
 bool MarkRecord(FIReader *r, bool marks[]) {
-    int32_t word = fiio::ReadLE16(r);
-    int32_t count = fiio::ReadLE16(r);
-    if (word < 0 || count < 0) return false;
+    std::array<uint8_t, kRecordHeaderBytes> header{};
+    if (!FIReadFewAt(r, FIReaderTell(r), header)) return false;
+    const uint16_t word = FILoad16(header, 0, false);
+    const uint16_t count = FILoad16(header, 2, false);
     int type = (word >> 8) & kRecordTypeMask;
     if (type < kFirstRecordType || type > kLastRecordType) return false;
     marks[type - kFirstRecordType] = true;
