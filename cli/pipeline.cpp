@@ -500,7 +500,7 @@ void Pipeline::WriteReady(std::unique_lock<std::mutex> &lock) {
         for (const std::unique_ptr<Piece> &piece : taken)
             WriteResults(piece->results);
         if (flush) reporter_.Flush();
-        lock.lock();
+        Relock(lock);
         ReturnLocked(taken);
     }
     writing_ = false;
