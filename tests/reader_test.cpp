@@ -27,6 +27,27 @@ struct ReaderFixture {
     ~ReaderFixture() { FIReaderFree(r); }
 };
 
+// A reader of a host of its own and a reader within an identification over
+// another host of the same bytes, to be driven alike by Next's choices.
+struct ReadersAlike {
+    ReadersAlike(size_t size, uint32_t seed)
+        : plain(Sequence(size)), inHead(Sequence(size)), reader(FIReaderCreate(&plain.io)), id(&inHead.io), seed_(seed) {}
+    ~ReadersAlike() { FIReaderFree(reader); }
+    ReadersAlike(const ReadersAlike &) = delete;
+    ReadersAlike &operator=(const ReadersAlike &) = delete;
+
+    FIReader *Plain() { return reader; }
+    FIReader *InHead() { return id.reader(); }
+    uint32_t Next() { return seed_ = seed_ * 1103515245u + 12345u, seed_ >> 8; }
+
+    CountingObject plain, inHead;
+
+private:
+    FIReader *reader;
+    fitest::InIdentification id;
+    uint32_t seed_;
+};
+
 TEST(Reader, CreateTouchesNothingAndFirstReadComesFromPositionZero) {
     ReaderFixture f(3000);
     f.obj.pos = 500;  // the host object stands elsewhere
@@ -201,12 +222,9 @@ TEST(Reader, RefillThatCannotPositionTheHostIsEndOfData) {
 // end of the file, push-back and every seek mode.
 TEST(Reader, InTheHeadBehavesAsOverTheHost) {
     for (size_t size : {size_t(0), size_t(1), size_t(2047), size_t(2048), size_t(5000), size_t(12304), size_t(20000)}) {
-        fitest::CountingObject plainObj(Sequence(size)), headObj(Sequence(size));
-        FIReader *plain = FIReaderCreate(&plainObj.io);
-        fitest::InIdentification id(&headObj.io);
-        FIReader *inHead = id.reader();
-        uint32_t seed = uint32_t(size) + 1;
-        auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+        ReadersAlike readers(size, uint32_t(size) + 1);
+        FIReader *plain = readers.Plain(), *inHead = readers.InHead();
+        auto next = [&] { return readers.Next(); };
         for (int step = 0; step < 4000; ++step) {
             uint32_t op = next() % 10;
             if (op < 6) {
@@ -226,7 +244,6 @@ TEST(Reader, InTheHeadBehavesAsOverTheHost) {
             }
             ASSERT_EQ(FIReaderTell(inHead), FIReaderTell(plain)) << "size " << size << ", step " << step;
         }
-        FIReaderFree(plain);
     }
 }
 
@@ -285,16 +302,12 @@ TEST(Reader, FewBytesFarAwayAreAllTheHostIsAskedFor) {
 // hold at the time; the next bytes are those the reader finds there.
 TEST(Reader, SpanAtAPlaceHoldsWhatFIReadAtReads) {
     for (size_t size : {size_t(0), size_t(3), size_t(5000), size_t(12790), size_t(15514), size_t(20000)}) {
-        fitest::CountingObject plainObj(Sequence(size)), spanObj(Sequence(size));
-        FIReader *plain = FIReaderCreate(&plainObj.io);
-        fitest::InIdentification id(&spanObj.io);
-        FIReader *spans = id.reader();
-        uint32_t seed = uint32_t(size) + 11;
-        auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+        ReadersAlike readers(size, uint32_t(size) + 11);
+        FIReader *plain = readers.Plain(), *spans = readers.InHead();
         for (int step = 0; step < 600; ++step) {
             std::string where = "size " + std::to_string(size) + ", step " + std::to_string(step);
-            uint32_t offset = next() % uint32_t(size + 40);
-            size_t n = 1 + next() % 3000;
+            uint32_t offset = readers.Next() % uint32_t(size + 40);
+            size_t n = 1 + readers.Next() % 3000;
             std::vector<uint8_t> span(n);
             size_t got = FIReadSpanAt(spans, offset, span);
             size_t expected = offset < size ? std::min(n, size - offset) : 0;
@@ -310,7 +323,6 @@ TEST(Reader, SpanAtAPlaceHoldsWhatFIReadAtReads) {
             ASSERT_EQ(FIReaderSeek(plain, FIReaderTell(spans), IOSEEK_SET), 0) << where;
             for (int i = 0; i < 3; ++i) ASSERT_EQ(FIGetByte(spans), FIGetByte(plain)) << where << ", byte " << i;
         }
-        FIReaderFree(plain);
     }
 }
 
