@@ -223,6 +223,15 @@ void Pipeline::Finish() {
         progress_.SetTotal(inputsSeen_);
         return;
     }
+    if (IdentifiesHere()) {
+        for (Input &input : pending_) {
+            ++inputsSeen_;
+            reporter_.Report(Identify(input, withEvidence_));
+        }
+        pending_.clear();
+        progress_.SetTotal(inputsSeen_);
+        return;
+    }
     SubmitPending();
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -239,6 +248,14 @@ void Pipeline::Finish() {
     workAvailable_.notify_all();
     for (std::thread &worker : workers_) worker.join();
     workers_.clear();
+}
+
+// Everything submitted is one run of files that nothing went ahead of (no
+// folder, no run handed over): the calling thread identifies them, as with
+// one job, since starting a worker and handing the run over costs more than
+// identifying a run's worth of files. A single `fid FILE` starts no thread.
+bool Pipeline::IdentifiesHere() const {
+    return workers_.empty() && front_ == nullptr && pending_.size() <= kBatchSize;
 }
 
 // The producer waits for room in the window; it is woken only once there

@@ -25,7 +25,9 @@
 // read, as the walk on one thread holds the folders it is in. The main
 // thread works too once everything is submitted. With one job there are no
 // threads: each input is identified and reported as it is submitted, and
-// folders are walked on the calling thread.
+// folders are walked on the calling thread; with more, a run of files given
+// alone (no folder, fewer than a run's worth) is identified on the calling
+// thread too, once it is all in.
 #pragma once
 
 #include <sys/stat.h>
@@ -121,6 +123,7 @@ private:
     using Pieces = std::vector<std::unique_ptr<Piece>>;
 
     void SubmitPending();
+    bool IdentifiesHere() const;
     void WaitForProducerLocked(std::unique_lock<std::mutex> &lock, ProducerWait wait);
     bool ProducerMayGoOnLocked() const;
     void Append(std::unique_ptr<Piece> piece);
