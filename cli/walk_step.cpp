@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -100,10 +101,17 @@ Input EntryStep::TakeInput(bool sizesAsRead) {
 constexpr size_t kLeastListedEntryBytes = 24;
 static_assert(offsetof(struct dirent64, d_name) + 2 <= kLeastListedEntryBytes);
 
+// Room for at least `needed`, growing by doubling as adding one by one
+// would: a folder read in many listings is not copied whole at each.
+template <typename Container>
+void MakeRoomFor(Container &c, size_t needed) {
+    if (needed > c.capacity()) c.reserve(std::max(needed, 2 * c.capacity()));
+}
+
 void FolderEntries::ExpectListing(size_t listingBytes) {
     // A listing's names, with their NULs, take fewer bytes than the listing.
-    entries_.reserve(entries_.size() + listingBytes / kLeastListedEntryBytes);
-    names_.reserve(names_.size() + listingBytes);
+    MakeRoomFor(entries_, entries_.size() + listingBytes / kLeastListedEntryBytes);
+    MakeRoomFor(names_, names_.size() + listingBytes);
 }
 
 void FolderEntries::Add(std::string_view name, unsigned char type) {
