@@ -57,13 +57,14 @@ bool Before(const Keyed<T> &a, const Keyed<T> &b, size_t depth, const NameOf &na
     return nameOf(a.item).substr(depth + kWordBytes) < nameOf(b.item).substr(depth + kWordBytes);
 }
 
-template <typename T, typename NameOf>
-void SortByInsertion(Keyed<T> *group, size_t count, size_t depth, const NameOf &nameOf) {
+// Sorts the few items in place, each moved back past those it goes before.
+template <typename T, typename Less>
+void SortByInsertion(T *items, size_t count, const Less &less) {
     for (size_t i = 1; i < count; ++i) {
-        Keyed<T> moving = std::move(group[i]);
+        T moving = std::move(items[i]);
         size_t at = i;
-        for (; at > 0 && Before(moving, group[at - 1], depth, nameOf); --at) group[at] = std::move(group[at - 1]);
-        group[at] = std::move(moving);
+        for (; at > 0 && less(moving, items[at - 1]); --at) items[at] = std::move(items[at - 1]);
+        items[at] = std::move(moving);
     }
 }
 
@@ -102,7 +103,7 @@ void SortGroup(Keyed<T> *group, size_t count, size_t depth, unsigned budget, con
         depth += kWordBytes;
         for (size_t i = 0; i < count; ++i) group[i].word = WordAt(nameOf(group[i].item), depth);
     }
-    SortByInsertion(group, count, depth, nameOf);
+    SortByInsertion(group, count, [&](const Keyed<T> &a, const Keyed<T> &b) { return Before(a, b, depth, nameOf); });
 }
 
 }  // namespace name_order
@@ -116,12 +117,8 @@ void SortByNameBytes(std::vector<T> &items, const NameOf &nameOf) {
     // A few names (most folders hold a few) are put in order where they
     // are, with nothing allocated.
     if (items.size() <= name_order::kInsertionMax) {
-        for (size_t i = 1; i < items.size(); ++i) {
-            T moving = std::move(items[i]);
-            size_t at = i;
-            for (; at > 0 && nameOf(moving) < nameOf(items[at - 1]); --at) items[at] = std::move(items[at - 1]);
-            items[at] = std::move(moving);
-        }
+        name_order::SortByInsertion(items.data(), items.size(),
+                                    [&](const T &a, const T &b) { return nameOf(a) < nameOf(b); });
         return;
     }
     std::vector<Keyed<T>> keyed;
