@@ -72,9 +72,10 @@ Probe LocalHeaderAtAStubEnd(FIReader *r) {
     const size_t got = FIReadSpanAt(r, kKnownStubEnds[0], span);
     for (uint32_t offset : kKnownStubEnds) {
         const size_t at = offset - kKnownStubEnds[0];
-        Probe p = got >= at + kFieldBytes ? HeaderSignature(true, FILoad32(span, at, false))
-                                          : LocalHeaderAtStubEnd(r, offset);
-        if (got >= at + kFieldBytes && FIReaderSeek(r, offset + kFieldBytes, IOSEEK_SET) != 0) p = Probe::kFailed;
+        const Probe p = got >= at + kFieldBytes
+                            ? HeaderSignature(FIReaderSeek(r, offset + kFieldBytes, IOSEEK_SET) == 0,
+                                              FILoad32(span, at, false))
+                            : LocalHeaderAtStubEnd(r, offset);
         if (p != Probe::kNoMatch) return p;
     }
     return Probe::kNoMatch;
