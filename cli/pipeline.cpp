@@ -118,8 +118,7 @@ Pipeline::~Pipeline() {
 
 void Pipeline::Submit(Input &&input) {
     if (jobs_ <= 1) {
-        ++inputsSeen_;
-        reporter_.Report(Identify(input, withEvidence_));
+        IdentifyHere(input);
         return;
     }
     pending_.push_back(std::move(input));
@@ -224,10 +223,7 @@ void Pipeline::Finish() {
         return;
     }
     if (IdentifiesHere()) {
-        for (Input &input : pending_) {
-            ++inputsSeen_;
-            reporter_.Report(Identify(input, withEvidence_));
-        }
+        for (Input &input : pending_) IdentifyHere(input);
         pending_.clear();
         progress_.SetTotal(inputsSeen_);
         return;
@@ -248,6 +244,12 @@ void Pipeline::Finish() {
     workAvailable_.notify_all();
     for (std::thread &worker : workers_) worker.join();
     workers_.clear();
+}
+
+// Identifies the input on the calling thread and reports it at once.
+void Pipeline::IdentifyHere(Input &input) {
+    ++inputsSeen_;
+    reporter_.Report(Identify(input, withEvidence_));
 }
 
 // Everything submitted is one run of files that nothing went ahead of (no

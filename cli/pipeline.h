@@ -124,6 +124,7 @@ private:
 
     void SubmitPending();
     bool IdentifiesHere() const;
+    void IdentifyHere(Input &input);
     void WaitForProducerLocked(std::unique_lock<std::mutex> &lock, ProducerWait wait);
     bool ProducerMayGoOnLocked() const;
     void Append(std::unique_ptr<Piece> piece);
