@@ -312,12 +312,10 @@ TEST(Reader, SpanAtAPlaceHoldsWhatFIReadAtReads) {
             size_t got = FIReadSpanAt(spans, offset, span);
             size_t expected = offset < size ? std::min(n, size - offset) : 0;
             ASSERT_EQ(got, expected) << where;
-            std::vector<uint8_t> want(got);
             if (got != 0) {
+                std::vector<uint8_t> want(got);
                 ASSERT_TRUE(FIReadAt(plain, offset, want)) << where;
-            }
-            EXPECT_TRUE(std::equal(want.begin(), want.end(), span.begin())) << where;
-            if (got != 0) {
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), span.begin())) << where;
                 ASSERT_EQ(FIReaderTell(spans), offset + got) << where;
             }
             ASSERT_EQ(FIReaderSeek(plain, FIReaderTell(spans), IOSEEK_SET), 0) << where;
